@@ -13,6 +13,15 @@
 // digits of its magnitude. A unit above 120 has no suffix of its own and shows
 // as "?" after the digits (for example "12,345?"), so no text is ever read past
 // the table.
+//
+// Values beyond what the fields hold stay defined:
+// - a value past unit INT_MAX holds at (+/-9,999,999, INT_MAX); a product
+//   whose unit would fall below INT_MIN is 0;
+// - a float result beyond the int range saturates (INT_MIN / INT_MAX) before
+//   normalising, and NaN gives 0, as the phones' hardware converts; so does
+//   division by a zero factor;
+// - getFullInt64 saturates at the 64-bit limits.
+// Units below 0 are kept as given (no game value has them).
 #include <cstdint>
 #include <string>
 
