@@ -60,9 +60,7 @@ LogCapture::LogCapture() {
     previous_ = SetLogSink([this](const std::string& line) { lines_.push_back(line); });
 }
 
-LogCapture::~LogCapture() {
-    SetLogSink(previous_);
-}
+LogCapture::~LogCapture() { SetLogSink(previous_); }
 
 bool LogCapture::Contains(const std::string& fragment) const {
     for (const std::string& line : lines_) {
