@@ -50,6 +50,20 @@ public:
     // Everything of every owner, and the next-frame queue.
     void unscheduleEverything();
 
+    // Node owners are always keyed by their Node address, also when a
+    // derived pointer is passed.
+    void unscheduleUpdate(Node* owner) { unscheduleUpdate(static_cast<const void*>(owner)); }
+    void unschedule(Node* owner, const std::string& key) {
+        unschedule(static_cast<const void*>(owner), key);
+    }
+    bool isScheduled(const Node* owner, const std::string& key) const {
+        return isScheduled(static_cast<const void*>(owner), key);
+    }
+    bool isUpdateScheduled(const Node* owner) const {
+        return isUpdateScheduled(static_cast<const void*>(owner));
+    }
+    void unscheduleAll(Node* owner) { unscheduleAll(static_cast<const void*>(owner)); }
+
     // Runs fn once at the start of the next scheduler step (main thread only;
     // other threads use MainThreadQueue).
     void runNextFrame(std::function<void()> fn);
