@@ -193,6 +193,10 @@ void FrameAnimation::startWithTarget(Node* target) {
     shown_ = -1;
 }
 
+void FrameAnimation::update(double t) {
+    advanceTo(ClampTicks(t, duration_));
+}
+
 void FrameAnimation::advanceTo(Ticks e) {
     if (frames_.empty()) {
         return;

@@ -147,6 +147,7 @@ public:
     static FrameAnimation* create(std::vector<std::string> frameNames, float delayPerFrame);
     const std::vector<std::string>& getFrameNames() const { return frames_; }
     void startWithTarget(Node* target) override;
+    void update(double t) override;
 
 protected:
     void advanceTo(Ticks e) override;

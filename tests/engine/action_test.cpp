@@ -31,7 +31,9 @@ struct ExactEndCase {
     std::function<void(Node*)> expectEnd;
 };
 
-void PrintTo(const ExactEndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExactEndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 void ExpectPosition(Node* n, Vec2 expected) {
     EXPECT_EQ(expected.x, n->getPositionX());
@@ -93,6 +95,24 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      [](Node* n) { ExpectPosition(n, Vec2(9.9f, 1)); }}),
     [](const ::testing::TestParamInfo<ExactEndCase>& info) { return info.param.name; });
+
+TEST_F(EngineTest, BezierFollowsTheCubicCurve) {
+    eng::Scene* scene = runScene();
+    Node* by = Probe(scene);
+    Node* to = Probe(scene);
+    by->setPosition(100, 100);
+    to->setPosition(100, 100);
+    by->runAction(eng::BezierBy::create(1.0f, kPath));
+    // The same curve in absolute points.
+    to->runAction(eng::BezierTo::create(
+        1.0f, eng::BezierPath{Vec2(100, 450), Vec2(-20.3f, 450), Vec2(-20.3f, 22.3f)}));
+    director().stepFrames(15);
+    // At t = 0.5: 0.375 (c1 + c2) + 0.125 end.
+    EXPECT_NEAR(100 - 60.15, by->getPositionX(), 1e-3);
+    EXPECT_NEAR(100 + 252.7875, by->getPositionY(), 1e-3);
+    EXPECT_NEAR(by->getPositionX(), to->getPositionX(), 1e-3);
+    EXPECT_NEAR(by->getPositionY(), to->getPositionY(), 1e-3);
+}
 
 TEST_F(EngineTest, InstantActionRunsAtTheNextStepNotInsideRunAction) {
     Node* n = Probe(runScene());

@@ -155,6 +155,34 @@ TEST_F(EngineTest, InvisibleTreesAndNodesOutsideTheSceneTakeNoTouch) {
     EXPECT_EQ((std::vector<std::string>{"scene:began 0@10,10", "scene:ended 0@10,10"}), log);
 }
 
+// A container that hides its subtree from touch dispatch, as a disabled
+// widget tree does.
+class Gate : public Node {
+public:
+    static Gate* create() { return eng::CreateNode<Gate>(); }
+    void visit(eng::NodeVisitor& visitor) override {
+        if (open) {
+            Node::visit(visitor);
+        }
+    }
+    bool open = true;
+};
+
+TEST_F(EngineTest, VisitOverrideDecidesWhichTargetsAreOffered) {
+    eng::Scene* scene = runScene();
+    Listen(scene, &log, "scene");
+    Gate* gate = Gate::create();
+    gate->addChild(Pad::create(&log, "button"));
+    scene->addChild(gate);
+    gate->open = false;
+    input().tap(Vec2(10, 10));
+    gate->open = true;
+    input().tap(Vec2(10, 10));
+    EXPECT_EQ((std::vector<std::string>{"scene:began 0@10,10", "scene:ended 0@10,10",
+                                        "button:began:0", "button:ended:0"}),
+              log);
+}
+
 TEST_F(EngineTest, ListenersHearTopmostNodeFirstAndOnlyWhileRunning) {
     eng::Scene* scene = runScene();
     eng::Layer* ui = eng::Layer::create();
