@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/level_data.h"
 #include "core/number.h"
 #include "core/resource_records.h"
@@ -59,15 +60,9 @@ using RecordMap = std::map<int, std::unique_ptr<T>>;
 template <typename T>
 using RecordList = std::vector<std::unique_ptr<T>>;
 
-// Built-in address of the game server, used until the application sets the
-// configured one. A build can define BW_DEFAULT_SERVER_ADDRESS to change it.
-#ifndef BW_DEFAULT_SERVER_ADDRESS
-#define BW_DEFAULT_SERVER_ADDRESS "http://127.0.0.1:8080/"
-#endif
-
 class GameData {
 public:
-    static constexpr const char* kDefaultServerAddress = BW_DEFAULT_SERVER_ADDRESS;
+    static constexpr const char* kDefaultServerAddress = Config::kDefaultServerAddress;
 
     // The instance; created by the first getInstance(). The app's shutdown
     // deletes it (`delete GameData::gameData`), which also clears the pointer.
@@ -206,7 +201,6 @@ public:
     int randomBoxData = 0;
     int randomBoxNum = 0;
     int randomStatue = 0;  // design index of the last statue from a statue box
-    std::string serverAddress;
 
     // ---- design lookups (null when missing; nothing is added) ----
     const Share::Character* getCharacterData(int index) const;
@@ -335,8 +329,8 @@ public:
     void CheckDailyQuestAlarm();
     void CheckWorldbossRewardAlarm();
 
-    // ---- server address ----
-    const std::string& getServerAddress() const { return serverAddress; }
+    // ---- server address: the configured one (core/config.h) ----
+    const std::string& getServerAddress() const { return Config::ServerAddress(); }
     void SetServerAddress(const std::string& address);
 
     // ---- load and release ----
