@@ -2,6 +2,7 @@
 // drop stages, the clear reward with its pity counter, the raid reward grade,
 // the raid party and the rankings.
 #include <algorithm>
+#include <climits>
 
 #include "core/app_hooks.h"
 #include "core/game_data.h"
@@ -106,15 +107,17 @@ int GameData::getWorldClearChance(int grade) const {
     if (it == levelData.world_clear_chance.end()) {
         return 0;
     }
-    int chance = it->second.chance;
+    long long chance = it->second.chance;
     if (levelData.isWorldClearEvent) {
         chance += it->second.event_add_chance;
     }
-    return chance;
+    // Both parts are data: keep their sum in range.
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, chance)));
 }
 
 bool GameData::IsWorldClearReward(int grade) {
-    const int chance = getWorldClearChance(grade);
+    // 64-bit: the chance is data and may be far out of range.
+    const long long chance = getWorldClearChance(grade);
     const int draw = RandomInt(0, 10000);
     if (chance * 100 > draw) {
         worldClearPity = 0;
@@ -123,7 +126,7 @@ bool GameData::IsWorldClearReward(int grade) {
     // A miss adds its chance to the pity counter; the miss that would bring
     // it to 100 pays out instead.
     if (chance + worldClearPity < 100) {
-        worldClearPity += chance;
+        worldClearPity += static_cast<int>(chance);
         return false;
     }
     worldClearPity = 0;

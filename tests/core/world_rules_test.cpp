@@ -3,6 +3,7 @@
 // and the rankings.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,18 @@ TEST_F(WorldRulesTest, ClearRewardDrawsAndPity) {
     }
     ASSERT_FALSE(hooks.ranges().empty());
     EXPECT_EQ(hooks.ranges().front(), std::make_pair(0, 10000));
+}
+
+TEST_F(WorldRulesTest, ChancesFarOutOfRangeStayDefined) {
+    gd.levelData.world_clear_chance[6] = WorldClearChance{6, INT_MAX, INT_MAX};
+    gd.levelData.world_clear_chance[7] = WorldClearChance{7, INT_MIN, INT_MIN};
+    Load();
+    gd.levelData.isWorldClearEvent = true;
+    EXPECT_EQ(gd.getWorldClearChance(6), INT_MAX);
+    EXPECT_EQ(gd.getWorldClearChance(7), INT_MIN);
+    hooks.QueueDraws({9999, 9999});
+    EXPECT_TRUE(gd.IsWorldClearReward(6));
+    EXPECT_FALSE(gd.IsWorldClearReward(7));
 }
 
 TEST_F(WorldRulesTest, PityCarriesOverBetweenGrades) {
