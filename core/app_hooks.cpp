@@ -1,48 +1,45 @@
 #include "core/app_hooks.h"
 
 #include <ctime>
-#include <random>
 #include <utility>
 
 namespace {
 
-AppHooks& Installed() {
-    static AppHooks hooks;
-    return hooks;
+ClientClock& InstalledClock() {
+    static ClientClock clock;
+    return clock;
+}
+
+AnalyticsSink& InstalledSink() {
+    static AnalyticsSink sink;
+    return sink;
 }
 
 }  // namespace
 
-AppHooks SetAppHooks(AppHooks hooks) {
-    AppHooks previous = std::move(Installed());
-    Installed() = std::move(hooks);
-    return previous;
-}
-
-int CurrentClientTime() {
-    std::function<int()> clock = Installed().clientTime;
+int GetCurrentClientTime() {
+    const ClientClock& clock = InstalledClock();
     if (clock) {
         return clock();
     }
     return static_cast<int>(std::time(nullptr));
 }
 
-int RandomInt(int a, int b) {
-    if (b <= a) {
-        return a;
-    }
-    std::function<int(int, int)> random = Installed().random;
-    if (random) {
-        return random(a, b);
-    }
-    static std::minstd_rand generator(static_cast<unsigned>(std::time(nullptr)));
-    const long long span = static_cast<long long>(b) - a;
-    return static_cast<int>(a + static_cast<long long>(generator() % span));
+ClientClock SetClientClock(ClientClock clock) {
+    ClientClock previous = std::move(InstalledClock());
+    InstalledClock() = std::move(clock);
+    return previous;
 }
 
-void UnlockPlatformAchievement(int id) {
-    std::function<void(int)> unlock = Installed().unlockAchievement;
-    if (unlock) {
-        unlock(id);
+void EventTracking(int type, const std::string& a, const std::string& b) {
+    const AnalyticsSink& sink = InstalledSink();
+    if (sink) {
+        sink(type, a, b);
     }
+}
+
+AnalyticsSink SetAnalyticsSink(AnalyticsSink sink) {
+    AnalyticsSink previous = std::move(InstalledSink());
+    InstalledSink() = std::move(sink);
+    return previous;
 }

@@ -1,27 +1,23 @@
 #pragma once
-// What the game rules need from the application controller, which lives
-// above core: "now" on the game server's clock, random draws, and the
-// platform's achievement unlock. The application installs its own functions
-// when it starts; tests install fixed ones so that every rule is
-// deterministic.
+// The services of the application controller that the game rules need: the
+// clock in the game server's time and the analytics events. The application
+// installs the real ones at start; tests install fakes. Until one is
+// installed the clock is the system's and analytics events go nowhere.
 //
-// Until something is installed: the clock is the system's seconds, draws come
-// from a private generator, and unlocking does nothing.
-//
-// Main thread only.
+// Main thread only, like the rest of the game state.
 #include <functional>
+#include <string>
 
-struct AppHooks {
-    std::function<int()> clientTime;          // now, in the server's seconds
-    std::function<int(int a, int b)> random;  // from a inclusive to b exclusive
-    std::function<void(int id)> unlockAchievement;
-};
+// "Now" in whole seconds on the game server's scale; server times in the
+// records compare with it directly.
+using ClientClock = std::function<int()>;
+int GetCurrentClientTime();
+// Installs the clock and returns the previous one; an empty clock restores
+// the system's.
+ClientClock SetClientClock(ClientClock clock);
 
-// Installs the hooks and returns the previous set. An empty member falls back
-// to its default.
-AppHooks SetAppHooks(AppHooks hooks);
-
-int CurrentClientTime();
-// From a inclusive to b exclusive; a when b is not above a.
-int RandomInt(int a, int b);
-void UnlockPlatformAchievement(int id);
+// One analytics event: its type and two texts.
+using AnalyticsSink = std::function<void(int type, const std::string& a, const std::string& b)>;
+void EventTracking(int type, const std::string& a, const std::string& b);
+// Installs the sink and returns the previous one; an empty sink drops events.
+AnalyticsSink SetAnalyticsSink(AnalyticsSink sink);

@@ -427,7 +427,8 @@ public:
 
     // Needed here, built with the combat stats.
     void CalStatAchieve();  // owned by B
-    StatData CalStat(std::map<int, Resource::Character*>& party, bool withSkills);  // owned by B
+    StatData CalStat(const std::map<int, Resource::Character*>& party,
+                     bool withSkills);  // owned by B
     // Daily quest types whose missing record has been reported, so that the
     // quest check, which runs on every tap, reports each one once.
     std::set<int> reportedMissingQuests;

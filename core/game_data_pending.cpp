@@ -35,6 +35,6 @@ void GameData::ResetActiveSkillData(Resource::ActiveSkill* skill) {}
 // placeholder until B
 void GameData::CalStatAchieve() {}
 // placeholder until B
-StatData GameData::CalStat(std::map<int, Resource::Character*>& party, bool withSkills) {
+StatData GameData::CalStat(const std::map<int, Resource::Character*>& party, bool withSkills) {
     return StatData();
 }

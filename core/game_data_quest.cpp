@@ -1,5 +1,6 @@
 // Daily quests, achievements, server events and mines.
 #include "core/app_hooks.h"
+#include "core/app_services.h"
 #include "core/game_data.h"
 #include "core/report.h"
 
@@ -232,7 +233,7 @@ void GameData::CheckEvent() {
     level.activeEventValue = 0;
     level.isWorldClearEvent = false;
     level.isSuperRebirthEvent = false;
-    const int now = CurrentClientTime();
+    const int now = GetCurrentClientTime();
     bool valueFound = false;
     for (const EventTime& event : level.event) {
         if (event.start_time > now || now > event.end_time) {
@@ -291,7 +292,7 @@ void GameData::ChangeMinePosParty(int mineIndex, const std::map<int, Resource::C
         hero->pos = 0;
         CalStatCharacter(hero);
     }
-    std::map<int, Resource::Character*> placed;
+    std::map<int, Resource::Character*> placed;  // the crew without empty seats
     for (const auto& seat : crew) {
         Resource::Character* hero = seat.second;
         if (hero == nullptr) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/app_hooks.h"
+#include "core/app_services.h"
 #include "core/game_data.h"
 #include "core/report.h"
 

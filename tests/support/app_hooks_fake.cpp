@@ -3,9 +3,8 @@
 #include <utility>
 
 FakeAppHooks::FakeAppHooks() {
-    AppHooks hooks;
-    hooks.clientTime = [this] { return now_; };
-    hooks.random = [this](int a, int b) {
+    previousClock_ = SetClientClock([this] { return now_; });
+    previousRandom_ = SetRandomSource([this](int a, int b) {
         ranges_.emplace_back(a, b);
         if (draws_.empty()) {
             return a;
@@ -13,13 +12,14 @@ FakeAppHooks::FakeAppHooks() {
         const int draw = draws_.front();
         draws_.pop_front();
         return draw;
-    };
-    hooks.unlockAchievement = [this](int id) { unlocked_.push_back(id); };
-    previous_ = SetAppHooks(std::move(hooks));
+    });
+    previousUnlock_ = SetAchievementUnlock([this](int id) { unlocked_.push_back(id); });
 }
 
 FakeAppHooks::~FakeAppHooks() {
-    SetAppHooks(std::move(previous_));
+    SetClientClock(std::move(previousClock_));
+    SetRandomSource(std::move(previousRandom_));
+    SetAchievementUnlock(std::move(previousUnlock_));
 }
 
 FakeTexts::FakeTexts() {

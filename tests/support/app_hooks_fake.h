@@ -1,8 +1,9 @@
 #pragma once
 // Scoped stand-ins for what the rules take from the application controller
-// (core/app_hooks.h, core/text_source.h): a clock set by the test, scripted
-// random draws, a record of unlocked platform achievements, and text tables
-// held in maps. Each restores what was installed before when it goes.
+// (core/app_hooks.h, core/app_services.h, core/text_source.h): a clock set by
+// the test, scripted random draws, a record of unlocked platform
+// achievements, and text tables held in maps. Each restores what was
+// installed before when it goes.
 #include <deque>
 #include <initializer_list>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/app_hooks.h"
+#include "core/app_services.h"
 #include "core/text_source.h"
 
 class FakeAppHooks {
@@ -32,7 +34,9 @@ private:
     std::deque<int> draws_;
     std::vector<int> unlocked_;
     std::vector<std::pair<int, int>> ranges_;
-    AppHooks previous_;
+    ClientClock previousClock_;
+    RandomSource previousRandom_;
+    AchievementUnlock previousUnlock_;
 };
 
 // Dialog and UI texts by full key (the key with its index appended). A
