@@ -87,10 +87,29 @@ Document::Document() : generator_(static_cast<std::mt19937::result_type>(std::ti
     // Errors of the game state reach the player as toasts; they are logged
     // already by the report itself.
     previousReportSink_ = SetReportSink([](const std::string& message) { Toast(message); });
+
+    // What the game rules take from the controller.
+    previousHooks_.dialog = SetDialogTextSource(
+        [this](const std::string& key, int index) { return getDataDialogString(key, index); });
+    previousHooks_.ui = SetUiTextSource(
+        [this](const std::string& key, int index) { return getDataUiString(key, index); });
+    previousHooks_.clock = SetClientClock([this] { return getCurrentClientTime(); });
+    previousHooks_.analytics =
+        SetAnalyticsSink([this](int type, const std::string& a, const std::string& b) {
+            EventTracking(type, a, b);
+        });
+    previousHooks_.random = ::SetRandomSource([this](int a, int b) { return Random(a, b); });
+    previousHooks_.unlock = SetAchievementUnlock([this](int id) { CheckGoogleAchieve(id); });
 }
 
 Document::~Document() {
     SetReportSink(std::move(previousReportSink_));
+    SetDialogTextSource(std::move(previousHooks_.dialog));
+    SetUiTextSource(std::move(previousHooks_.ui));
+    SetClientClock(std::move(previousHooks_.clock));
+    SetAnalyticsSink(std::move(previousHooks_.analytics));
+    ::SetRandomSource(std::move(previousHooks_.random));
+    SetAchievementUnlock(std::move(previousHooks_.unlock));
     if (nextScene_ != nullptr) {
         nextScene_->release();
     }

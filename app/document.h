@@ -17,7 +17,10 @@
 //
 // Errors the player should see are shown as platform toasts through
 // ShowMessage; the controller installs it as the sink of core/report.h while
-// it exists.
+// it exists. It also installs, for the same time, what the game rules take
+// from it: the text lookups (core/text_source.h), the clock and the
+// analytics events (core/app_hooks.h), the random draws and the achievement
+// unlock (core/app_services.h).
 //
 // Main thread only.
 #include <ctime>
@@ -29,10 +32,13 @@
 
 #include <rapidjson/document.h>
 
+#include "core/app_hooks.h"
+#include "core/app_services.h"
 #include "core/number.h"
 #include "core/report.h"
 #include "core/resource_records.h"
 #include "core/share_records.h"
+#include "core/text_source.h"
 #include "engine/geometry.h"
 
 namespace eng {
@@ -134,8 +140,8 @@ public:
 
     using LoginCallback =
         std::function<void(bool ok, const std::string& id, const std::string& token)>;
-    using Clock = std::function<std::time_t()>;  // UTC seconds since the epoch
-    using RandomSource = std::function<int()>;   // non-negative values
+    using Clock = std::function<std::time_t()>;    // UTC seconds since the epoch
+    using RandomGenerator = std::function<int()>;  // non-negative values
 
     static Document* doc;
     static Document* getInstance();
@@ -248,7 +254,7 @@ public:
     // Mantissa between the two mantissas, unit from a's to b's, both included.
     Number RandomNumber(Number a, Number b);
     // Null restores the generator seeded at construction.
-    void SetRandomSource(RandomSource source) { randomSource_ = std::move(source); }
+    void SetRandomGenerator(RandomGenerator generator) { randomSource_ = std::move(generator); }
 
     // ---- small utilities ----
     static float PercentIntToFloat(int percent);
@@ -441,8 +447,18 @@ private:
     LoginCallback loginCallback_;
 
     Clock clock_;
-    RandomSource randomSource_;
+    RandomGenerator randomSource_;
     std::mt19937 generator_;
 
+    // What was installed before the controller's own hooks, put back when
+    // it goes.
     ReportSink previousReportSink_;
+    struct PreviousHooks {
+        TextLookup dialog;
+        TextLookup ui;
+        ClientClock clock;
+        AnalyticsSink analytics;
+        ::RandomSource random;
+        AchievementUnlock unlock;
+    } previousHooks_;
 };

@@ -8,7 +8,10 @@
 #include "app/document.h"
 #include "app/game_sharing.h"
 #include "app_fixture.h"
+#include "core/app_hooks.h"
+#include "core/app_services.h"
 #include "core/report.h"
+#include "core/text_source.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
@@ -439,6 +442,41 @@ TEST_F(DocumentPlatform, GamesServiceOnSelectsTheBoardBeforeEachCall) {
     doc().OpenGoogleAchieve();
     EXPECT_EQ(withoutChecks(), (std::vector<std::string>{"showAchievements"}));
     EXPECT_EQ(doc().getAppState(), AppState::Achievements);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- what the game rules take from the controller ----
+
+TEST_F(DocumentPlatform, RulesReachTheControllerWhileItExists) {
+    PutWritable("data/data_dialog_taiwan.json",
+                R"({"NetworkError0": "Network down", "AnalyticsEventType9": "HERO"})");
+    PutWritable("data/data_ui_taiwan.json", R"({"GuestLogin": "Guest"})");
+    doc().parseData();
+    doc().SetClock([] { return apptest::Utc(2024, 3, 10, 17, 30); });
+    doc().SetRandomGenerator([] { return 6; });
+    platform_.ScriptGamesService(true);
+
+    EXPECT_EQ(GetDialogText("NetworkError", 0), "Network down");
+    EXPECT_EQ(GetUiText("GuestLogin"), "Guest");
+    EXPECT_EQ(GetUiText("Missing"), "");
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"UI - Key : Missing - Not Found\n"}));
+    EXPECT_EQ(GetCurrentClientTime(), doc().getCurrentClientTime());
+    EXPECT_EQ(RandomInt(3, 7), 5);  // 3 + 6 mod 4
+    ::EventTracking(9, "BATTLE_PLACE", "Knight");
+    EXPECT_EQ(Last("EventTracking").Text(0), "HERO");
+    EXPECT_EQ(Last("EventTracking").Text(2), "Knight");
+    UnlockPlatformAchievement(12);
+    EXPECT_EQ(Last("openAchievement").Int(0), 12);
+
+    delete Document::doc;
+    platform_.ClearCalls();
+    EXPECT_EQ(GetDialogText("NetworkError", 0), "");
+    ::EventTracking(9, "BATTLE_PLACE", "Knight");
+    UnlockPlatformAchievement(12);
+    EXPECT_TRUE(platform_.Calls().empty());
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ protected:
     void Script(std::vector<int> values) {
         values_ = std::move(values);
         next_ = 0;
-        doc().SetRandomSource([this] { return values_[next_++ % values_.size()]; });
+        doc().SetRandomGenerator([this] { return values_[next_++ % values_.size()]; });
     }
     std::vector<int> values_;
     size_t next_ = 0;
@@ -103,7 +103,7 @@ TEST_F(DocumentRandom, NegativeSourceValuesCountAsZero) {
 }
 
 TEST_F(DocumentRandom, SeededGeneratorStaysInRange) {
-    doc().SetRandomSource(nullptr);
+    doc().SetRandomGenerator(nullptr);
     for (int i = 0; i < 2000; ++i) {
         int v = doc().Random(3, 7);
         ASSERT_GE(v, 3);
