@@ -217,6 +217,8 @@ void Document::PreloadScene(int kind) {
     if (scene != nullptr) {
         scene->retain();
     }
+    // A scene that preloads another while it is built loses to this call.
+    DropPreload();
     preloadScene_ = scene;
     preloadSceneType_ = kind;
 }
