@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/game_data.h"
 #include "core/sha1.h"
+#include "engine/armature.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
@@ -524,6 +525,18 @@ std::string Document::getFileNameFromPath(const std::string& path) {
         return path.substr(start);
     }
     return path.substr(start, dot - start);
+}
+
+void Document::ChangeBone(eng::Armature* armature, const std::vector<Share::Bone>& bones) {
+    if (armature == nullptr) {
+        return;
+    }
+    for (const Share::Bone& entry : bones) {
+        eng::Bone* bone = armature->getBone(entry.name);
+        if (bone != nullptr) {
+            bone->changeDisplayImage(entry.image);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

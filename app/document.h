@@ -42,7 +42,7 @@
 #include "engine/geometry.h"
 
 namespace eng {
-class Node;
+class Armature;
 class Scene;
 }  // namespace eng
 
@@ -268,8 +268,9 @@ public:
                                         const std::string& to);
     // The part after the last "/" and before the last ".".
     static std::string getFileNameFromPath(const std::string& path);
-    // Swaps the display of each listed bone the armature has to its image.
-    static void ChangeBone(eng::Node* armature, const std::vector<Share::Bone>& bones);
+    // Swaps the display of each listed bone the armature has to its image;
+    // bones it does not have are passed over.
+    static void ChangeBone(eng::Armature* armature, const std::vector<Share::Bone>& bones);
 
     // ---- files ----
     // Writes the text (up to a zero byte) to the writable folder + path.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "engine/bitmap_font.h"
 #include "engine/file_utils.h"
 #include "engine/log.h"
 
@@ -226,5 +227,8 @@ std::string Document::getDataHelpUIText(int n) {
 }
 
 void Document::PreloadFonts(const std::vector<std::string>& fonts) {
-    (void)fonts;
+    for (const std::string& font : fonts) {
+        // Made and dropped: the label reads the font into the engine's cache.
+        eng::BitmapFontLabel::create(font, "");
+    }
 }
