@@ -1,0 +1,63 @@
+#pragma once
+// Additions to the design fixture for the rules of stats, heroes, skills and
+// artifacts: extra design entries of a chosen kind, a party placement helper,
+// and scoped fakes of the clock and the analytics sink.
+#include <string>
+#include <vector>
+
+#include "core/app_hooks.h"
+#include "core/game_data.h"
+
+namespace fixture {
+
+// A Number as "mantissa@unit", for exact comparisons with readable failures.
+std::string Raw(const Number& value);
+
+// Design entries added to (or replacing) the fixture's tables.
+Share::Mastery& AddMasteryDesign(GameData& gd, int index, int hero, int type, int data, int order,
+                                 int learningLv = 0);
+Share::Passive& AddPassiveDesign(GameData& gd, int index, int type, float data1,
+                                 float data2 = 0.0f);
+Share::ActiveSkill& AddSkillDesign(GameData& gd, int index, int type, float data1, float data2,
+                                   float coolTime = 60.0f);
+
+// Puts an owned, linked hero in a battle slot: its place and pos, and the
+// battle party map, as the placement rules leave them.
+void PlaceInBattle(GameData& gd, Resource::Character* hero, int slot);
+
+// The clock reads `now` while the object lives.
+class ScopedClock {
+public:
+    explicit ScopedClock(int now);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+    void Set(int now) { now_ = now; }
+
+private:
+    int now_;
+    ClientClock previous_;
+};
+
+// Records the analytics events sent while the object lives.
+class ScopedAnalytics {
+public:
+    struct Event {
+        int type;
+        std::string a;
+        std::string b;
+    };
+    ScopedAnalytics();
+    ~ScopedAnalytics();
+    ScopedAnalytics(const ScopedAnalytics&) = delete;
+    ScopedAnalytics& operator=(const ScopedAnalytics&) = delete;
+
+    const std::vector<Event>& events() const { return events_; }
+
+private:
+    std::vector<Event> events_;
+    AnalyticsSink previous_;
+};
+
+}  // namespace fixture
