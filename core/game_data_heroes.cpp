@@ -15,10 +15,15 @@ int Lookup(const std::map<int, int>& table, int key) {
     return it == table.end() ? 0 : it->second;
 }
 
-// The mastery that opens the others: the hero's first in design order. The
-// list is not yet sorted while the records are being linked, so the order is
-// read from the designs rather than from the list position.
-const Resource::Mastery* FirstMastery(const Resource::Character& hero) {
+// The mastery that opens the others: the hero's first in design order. While
+// the records are being linked the hero's list is neither complete nor
+// sorted, so the design list (sorted when the designs were linked) names it.
+const Resource::Mastery* FirstMastery(const GameData& gd, const Resource::Character& hero) {
+    const Share::Character* design = gd.getCharacterData(hero.share_character_index);
+    if (design != nullptr && !design->masteryList.empty() &&
+        design->masteryList.front() != nullptr) {
+        return gd.getRMasteryData(design->masteryList.front()->index);
+    }
     const Resource::Mastery* first = nullptr;
     for (const Resource::Mastery* m : hero.masteries) {
         if (m == nullptr || m->share == nullptr) {
@@ -172,7 +177,7 @@ void GameData::CheckMasteryLeaningAble(Resource::Mastery* mastery) {
         return;
     }
     const Resource::Mastery* first =
-        mastery->owner != nullptr ? FirstMastery(*mastery->owner) : nullptr;
+        mastery->owner != nullptr ? FirstMastery(*this, *mastery->owner) : nullptr;
     mastery->isLearnAble =
         first != nullptr && mastery->share != nullptr && first->lv >= mastery->share->learning_lv;
 }
@@ -185,7 +190,7 @@ void GameData::CheckWakeupLearnAble(Resource::Character* hero) {
         hero->isWakeupAble = true;
         return;
     }
-    const Resource::Mastery* first = FirstMastery(*hero);
+    const Resource::Mastery* first = FirstMastery(*this, *hero);
     hero->isWakeupAble = first != nullptr && first->lv >= levelData.wakeup_lv;
 }
 
