@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_data.h"
+#include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/rules_fixture.h"
@@ -33,7 +34,7 @@ protected:
     Resource::Character* Hero(int index) { return gd.getRCharacterData(index); }
     Resource::Weapon* Weapon(int index) { return gd.getRWeaponData(index); }
 
-    fixture::ScopedClock clock{1000000};
+    FakeAppHooks hooks{1000000};
     GameData gd;
     Resource::Account* account = nullptr;
 };
@@ -164,7 +165,7 @@ TEST(HeroesMastery, MasteriesOpenAsTheFirstMasteryGrows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("first mastery at " + std::to_string(c.lv102));
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -193,7 +194,7 @@ TEST(HeroesMastery, WakeUpOpensAtTheWakeUpLevel) {
     };
     const Case cases[] = {{0, 99, false}, {0, 100, true}, {1, 0, true}, {0, 250, true}};
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);

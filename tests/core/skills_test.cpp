@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_data.h"
+#include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/rules_fixture.h"
@@ -46,7 +47,7 @@ protected:
         gd.CalStat();
     }
 
-    fixture::ScopedClock clock{kNow};
+    FakeAppHooks hooks{kNow};
     GameData gd;
     Resource::Account* account = nullptr;
     Resource::Character* knight = nullptr;
@@ -135,7 +136,7 @@ TEST(SkillsStart, OneUseKindsLastOneUse) {
     // data2 30, duration multiplier 2 (ignored by one-use kinds)
     const Case cases[] = {{0, 1, 1, 60}, {13, 1, 1, 60}, {20, 1, 60, 60}, {3, 60, 60, 60}};
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(kNow);
+        FakeAppHooks hooks(kNow);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -273,7 +274,7 @@ TEST(SkillsEffects, EachKindFillsItsBonus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("kind " + std::to_string(c.kind));
-        fixture::ScopedClock clock(kNow);
+        FakeAppHooks hooks(kNow);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -407,7 +408,7 @@ TEST_F(SkillsTest, CoolDownsMoveOntoTheClientClock) {
 }
 
 TEST(SkillsClock, NoAccountMovesNothing) {
-    fixture::ScopedClock clock(kNow);
+    FakeAppHooks hooks(kNow);
     GameData gd;
     fixture::BuildDesignData(gd);
     fixture::AddHero(gd, kKnight, 5001, 1)->skill_end_time = 5060;

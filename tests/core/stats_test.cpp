@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_data.h"
+#include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/rules_fixture.h"
@@ -46,7 +47,7 @@ protected:
         gd.CalStat();
     }
 
-    fixture::ScopedClock clock{1000000};
+    FakeAppHooks hooks{1000000};
     GameData gd;
     Resource::Account* account = nullptr;
 };
@@ -167,7 +168,7 @@ TEST(StatsHero, DamageOfOneHeroStepByStep) {
         {"wake-up multiplies", 3, 30, 5, 2, 1860},
     };
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -243,7 +244,7 @@ TEST(StatsHero, EachMasteryKindFillsItsField) {
         {25, [](const Resource::Character& h) { return h.combo25Percent; }, 0.5},
     };
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -303,7 +304,7 @@ TEST(StatsPassive, EachPassiveKindFillsItsField) {
         {99, [](const Resource::Character& h) { return AccumulatorSum(h); }, 0},
     };
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -361,7 +362,7 @@ TEST_F(PassiveTest, KindSixteenRaisesOneMasteryWithinOneComputation) {
         {"negative position", -1.0f, 465},
     };
     for (const Case& c : cases) {
-        fixture::ScopedClock clockForCase(1000000);
+        FakeAppHooks hooks(1000000);
         GameData local;
         fixture::BuildDesignData(local);
         fixture::MakeAccount(local);
@@ -651,7 +652,7 @@ TEST(StatsStatue, EachAbilityKindFillsItsBonus) {
         {20, [](const GameData& g) { return g.statueDpsPercent; }, 10},
     };
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -720,7 +721,7 @@ TEST(StatsStatue, BonusesEnterThePartyStats) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);
@@ -817,7 +818,7 @@ TEST(StatsRaid, MasteryKindsReadTheirGradeRow) {
         {20, [](const Resource::RaidStats& r) { return r.weakMultiBonus; }, 18.0f / 100.0f},
     };
     for (const Case& c : cases) {
-        fixture::ScopedClock clock(1000000);
+        FakeAppHooks hooks(1000000);
         GameData gd;
         fixture::BuildDesignData(gd);
         fixture::MakeAccount(gd);

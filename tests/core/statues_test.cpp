@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/game_data.h"
+#include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/rules_fixture.h"
@@ -24,7 +25,7 @@ protected:
 
     Resource::Statue* Statue(int index) { return gd.getRStatueData(index); }
 
-    fixture::ScopedClock clock{1000000};
+    FakeAppHooks hooks{1000000};
     GameData gd;
 };
 

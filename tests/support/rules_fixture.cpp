@@ -64,14 +64,6 @@ void PlaceInBattle(GameData& gd, Resource::Character* hero, int slot) {
     gd.battleParty[slot] = hero;
 }
 
-ScopedClock::ScopedClock(int now) : now_(now) {
-    previous_ = SetClientClock([this] { return now_; });
-}
-
-ScopedClock::~ScopedClock() {
-    SetClientClock(std::move(previous_));
-}
-
 ScopedAnalytics::ScopedAnalytics() {
     previous_ = SetAnalyticsSink([this](int type, const std::string& a, const std::string& b) {
         events_.push_back(Event{type, a, b});

@@ -1,7 +1,8 @@
 #pragma once
 // Additions to the design fixture for the rules of stats, heroes, skills and
-// artifacts: extra design entries of a chosen kind, a party placement helper,
-// and scoped fakes of the clock and the analytics sink.
+// artifacts: extra design entries of a chosen kind, a party placement helper
+// and a scoped record of the analytics events (the clock comes from
+// FakeAppHooks, tests/support/app_hooks_fake.h).
 #include <string>
 #include <vector>
 
@@ -24,21 +25,6 @@ Share::ActiveSkill& AddSkillDesign(GameData& gd, int index, int type, float data
 // Puts an owned, linked hero in a battle slot: its place and pos, and the
 // battle party map, as the placement rules leave them.
 void PlaceInBattle(GameData& gd, Resource::Character* hero, int slot);
-
-// The clock reads `now` while the object lives.
-class ScopedClock {
-public:
-    explicit ScopedClock(int now);
-    ~ScopedClock();
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
-
-    void Set(int now) { now_ = now; }
-
-private:
-    int now_;
-    ClientClock previous_;
-};
 
 // Records the analytics events sent while the object lives.
 class ScopedAnalytics {
