@@ -237,4 +237,22 @@ void BM_CalStatComboWithoutComboStat(benchmark::State& state) {
 }
 BENCHMARK(BM_CalStatComboWithoutComboStat);
 
+// The stats part of a kill while the kill-stack skill runs: one more stack,
+// then the party recomputed.
+void BM_KillStackKill(benchmark::State& state) {
+    GameData gd;
+    BuildDesign(gd);
+    BuildPlayer(gd);
+    gd.InitData();
+    FillBattleParty(gd);
+    gd.AddActiveSkill(gd.getRCharacterData(3));  // skill 4: kind 12
+    for (auto _ : state) {
+        if (gd.CheckSkillMonsterKill()) {
+            gd.CalStat();
+        }
+        benchmark::DoNotOptimize(gd.statData.totalDps);
+    }
+}
+BENCHMARK(BM_KillStackKill)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
