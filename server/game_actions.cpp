@@ -47,13 +47,6 @@ enum RewardKind {
 };
 
 // A raid damage travels packed in one integer: mantissa + unit * 10,000,000.
-long long PackNumber(const Number& n) {
-    if (n.IsMinus()) {
-        return 0;
-    }
-    return static_cast<long long>(n.unit) * 10000000LL + n.mantissa;
-}
-
 Number UnpackNumber(long long packed) {
     if (packed <= 0) {
         return Number(0);
@@ -1468,6 +1461,116 @@ int Runner::Run() {
     }
 }
 
+// Every member an action may add, made up front: adding a member to an
+// object moves its other members, so a reference into the account taken
+// before the addition would go stale.
+void NormalizeAccount(JsonDocument& account) {
+    auto& alloc = account.GetAllocator();
+    if (!account.HasMember("user") || !account["user"].IsObject()) {
+        JsonValue user(rapidjson::kObjectType);
+        SetValue(account, "user", user, alloc);
+    }
+    for (const char* list : {"post", "mine", "shop_list", "world_reward", "granted"}) {
+        EnsureArray(account, list, alloc);
+    }
+    if (!account.HasMember("raid") || !account["raid"].IsObject()) {
+        JsonValue raid(rapidjson::kObjectType);
+        SetValue(account, "raid", raid, alloc);
+    }
+    for (const char* text : {"next_id", "rng", "quest_day"}) {
+        if (!account.HasMember(text)) {
+            SetInt64Text(account, text, std::string(text) == "next_id" ? 1000 : 0, alloc);
+        }
+    }
+    if (!account.HasMember("preusernumber")) {
+        SetInt(account, "preusernumber", 0, alloc);
+    }
+    JsonValue& raid = account["raid"];
+    for (const char* key : {"day", "damage", "y_day", "y_damage"}) {
+        if (!raid.HasMember(key)) {
+            SetInt64Text(raid, key, 0, alloc);
+        }
+    }
+    for (const char* key : {"tries", "y_tries"}) {
+        if (!raid.HasMember(key)) {
+            SetInt(raid, key, 0, alloc);
+        }
+    }
+
+    JsonValue& user = account["user"];
+    for (const char* list : {"character_stone", "character", "mastery", "weapon", "weapon_stone",
+                             "daily_quest", "world_stage", "statue", "worldboss_reward"}) {
+        EnsureArray(user, list, alloc);
+    }
+    for (const char* counter : {"click", "monster_kill", "boss_kill", "box_open", "critical_click",
+                                "goblin_kill", "fairy_kill"}) {
+        if (!user.HasMember(counter)) {
+            SetInt64Text(user, counter, 0, alloc);
+        }
+    }
+    for (const char* number : {"money", "acc_money", "max_money", "max_dps"}) {
+        if (!user.HasMember((std::string(number) + ":n").c_str())) {
+            SetNumber(user, number, Number(0), alloc);
+        }
+    }
+    for (const char* key : {"cash",
+                            "coin",
+                            "ticket",
+                            "stone",
+                            "stamina",
+                            "last_stamina_time",
+                            "last_login",
+                            "last_battle",
+                            "max_click_sec",
+                            "max_critical_sec",
+                            "money_lv",
+                            "max_money_lv",
+                            "click_lv",
+                            "max_click_lv",
+                            "stage_lv",
+                            "max_stage_lv",
+                            "progress_stage",
+                            "mastery_upgrade",
+                            "daily_open_rbox",
+                            "ad_rbox_open_time",
+                            "monthly_remain_day",
+                            "purchase",
+                            "fairy_shop_end_time",
+                            "daily_reset_coin_shop",
+                            "daily_reset_fairy_shop",
+                            "daily_money_fill",
+                            "daily_stamina_buy",
+                            "rebirth_stone",
+                            "rebirth_num",
+                            "tutorial_progress",
+                            "isreward",
+                            "medal",
+                            "daily_worldboss",
+                            "worldboss_try",
+                            "damage",
+                            "rank",
+                            "trycount",
+                            "boss",
+                            "grade",
+                            "current_time"}) {
+        if (!user.HasMember(key)) {
+            SetInt(user, key, 0, alloc);
+        }
+    }
+    if (!user.HasMember("rankgrade")) {
+        JsonValue zero(0.0);
+        SetValue(user, "rankgrade", zero, alloc);
+    }
+    for (const char* text : {"nick_name", "popup_pid"}) {
+        if (!user.HasMember(text)) {
+            SetText(user, text, "", alloc);
+        }
+    }
+    if (!user.HasMember("push_on")) {
+        SetBool(user, "push_on", true, alloc);
+    }
+}
+
 }  // namespace
 
 bool IsAccountAction(int action) {
@@ -1485,6 +1588,7 @@ int RunAccountAction(const ActionInput& input, JsonDocument& account, JsonDocume
     if (input.request == nullptr || !input.request->IsObject()) {
         return kResultBadRequest;
     }
+    NormalizeAccount(account);
     Runner runner(input, account, answer);
     return runner.Run();
 }
@@ -1493,6 +1597,7 @@ bool ApplyDayChange(JsonDocument& account, long long now, const AccountStore& st
     if (!account.IsObject() || !account.HasMember("user") || !account["user"].IsObject()) {
         return false;
     }
+    NormalizeAccount(account);
     auto& alloc = account.GetAllocator();
     JsonValue& user = account["user"];
     bool changed = false;
@@ -1567,7 +1672,6 @@ bool ApplyDayChange(JsonDocument& account, long long now, const AccountStore& st
             changed = true;
         }
     }
-    (void)PackNumber;  // the packed form is what the game sends; kept for symmetry
     return changed;
 }
 

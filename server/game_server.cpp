@@ -640,6 +640,12 @@ bool GameServer::Start(std::string* error) {
     impl_->port = port;
     impl_->running = true;
     impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+    // The library ignores a stop that comes before its accept loop runs, so
+    // Start returns only once the loop is running (the socket already
+    // listens: early connections wait in its backlog).
+    for (int i = 0; i < 5000 && !impl_->http.is_running(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 
