@@ -36,7 +36,7 @@ std::string UsageText() {
            "  --salt TEXT   request salt of the hashed actions, 8 lower-case letters; else the\n"
            "                environment variable BW_REQUEST_SALT; else the built-in default,\n"
            "                which the game uses too. It is never printed.\n"
-           "  --fault SPEC  arm a fault at start (repeatable): KIND[,count=N][,action=NAME|NO]\n"
+           "  --fault FAULT arm a fault at start (repeatable): KIND[,count=N][,action=NAME|NO]\n"
            "                [,path=FILE][,ms=N][,code=N] with KIND one of delay (ms=), drop,\n"
            "                http500, not_json, result (code=), truncate (downloads),\n"
            "                wrong_checksum (the version check). count=-1: until cleared.\n"

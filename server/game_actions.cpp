@@ -1573,10 +1573,6 @@ void NormalizeAccount(JsonDocument& account) {
 
 }  // namespace
 
-bool IsAccountAction(int action) {
-    return action != 1 && action != 4 && action != 8 && action != 30 && !ActionName(action).empty();
-}
-
 std::string ReceiptKey(const std::string& receipt) {
     return SHA1Hex("receipt:" + receipt);
 }

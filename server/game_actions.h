@@ -30,9 +30,6 @@ int RunAccountAction(const ActionInput& input, JsonDocument& account, JsonDocume
 // changed. Run before every account action.
 bool ApplyDayChange(JsonDocument& account, long long now, const AccountStore& store);
 
-// True for an action that needs an account ("uuid").
-bool IsAccountAction(int action);
-
 // The receipt key kept for a granted purchase (never the receipt itself).
 std::string ReceiptKey(const std::string& receipt);
 

@@ -384,9 +384,10 @@ void GameServer::Impl::ServeAction(const std::string& body, httplib::Response& r
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
                 break;
             case FaultKind::Drop:
-                DropConnection(req);
-                res.status = 500;
-                Log("POST " + label + " -> fault drop: connection closed, nothing answered");
+                res.status = 500;  // what goes out if the socket cannot be found
+                Log("POST " + label + " -> fault drop: " +
+                    (DropConnection(req) ? "connection closed, nothing answered"
+                                         : "socket not found, answered 500"));
                 return;
             case FaultKind::Http500:
                 res.status = 500;
@@ -457,9 +458,10 @@ void GameServer::Impl::ServeDownload(const httplib::Request& req, httplib::Respo
                 std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
                 break;
             case FaultKind::Drop:
-                DropConnection(req);
                 res.status = 500;
-                Log("GET " + relative + " -> fault drop: connection closed, nothing answered");
+                Log("GET " + relative + " -> fault drop: " +
+                    (DropConnection(req) ? "connection closed, nothing answered"
+                                         : "socket not found, answered 500"));
                 return;
             case FaultKind::Http500:
                 res.status = 500;
