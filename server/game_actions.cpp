@@ -98,7 +98,11 @@ private:
         SetUserNumber("money", ClampNotNegative(UserNumber("money") - ClampNotNegative(price)));
     }
     void EarnMoney(const Number& amount) {
-        if (amount <= Number(0)) {
+        if (amount.IsMinus()) {
+            SpendMoney(Number(0) - amount);  // the game may report a net loss
+            return;
+        }
+        if (amount == Number(0)) {
             return;
         }
         Number money = UserNumber("money") + amount;

@@ -407,6 +407,11 @@ TEST_F(ActionsTest, UpdateUserAddsTheReportToTheTotalsAndTheDailyQuests) {
     const JsonValue& user = acct["user"];
     EXPECT_EQ(GetInt(user, "max_click_sec"), 9);
     EXPECT_EQ(GetNumber(user, "max_dps"), Number(77, 1));
+
+    // a net loss reported as negative pending money is taken from the money
+    r = Post(9, WithUuid(uuid, "\"money:n\":-150,\"money:u\":0"));
+    EXPECT_EQ(GetNumber(r.json, "money"), Number(400));
+    EXPECT_EQ(GetNumber(r.json, "acc_money"), Number(50)) << "the lifetime total never falls";
 }
 
 TEST_F(ActionsTest, HeroesEvolveAndWakeWithStonesFromTheDesign) {
