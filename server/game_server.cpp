@@ -556,6 +556,11 @@ void GameServer::Impl::ServeControl(const httplib::Request& req, httplib::Respon
 
 void GameServer::Impl::Routes() {
     http.set_payload_max_length(options.max_body_bytes);
+    // One request per connection: a client never reuses a connection, so a
+    // dropped one always reaches it as a failure (an HTTP client may resend
+    // silently on a reused connection that dies), and Stop never waits for
+    // an idle kept-alive connection.
+    http.set_keep_alive_max_count(1);
     // The game's form bodies can exceed what the library accepts for
     // url-encoded forms read the ordinary way, so every POST is read through
     // a content reader.

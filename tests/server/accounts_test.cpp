@@ -284,6 +284,13 @@ TEST_F(AccountsTest, FormBodiesOfSixtyFourKilobytesAndMoreAreAccepted) {
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.result, 0) << r.body;
     EXPECT_EQ(GetInt(r.json["mine"][0], "lv"), 1501);
+
+    // the same body through the game's own HTTP client
+    eng::HttpResponse game = GameClientSend(eng::HttpMethod::Post, "", form);
+    ASSERT_TRUE(game.succeeded) << game.error;
+    JsonDocument answer;
+    ASSERT_TRUE(bwserver::ParseJson(std::string(game.body.begin(), game.body.end()), answer));
+    EXPECT_EQ(GetInt(answer, "result", -1), 0);
 }
 
 }  // namespace

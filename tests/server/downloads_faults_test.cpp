@@ -162,12 +162,16 @@ TEST_F(FaultsTest, EachFaultKindSpoilsOneRequestOfItsAction) {
 TEST_F(FaultsTest, TheGameClientSeesDroppedTruncatedAndFailedExchangesAsFailures) {
     std::string uuid = Login();
     std::string form = "index=7&data=" + GameUrlEncode(WithUuid(uuid));
+    // a first exchange leaves a connection the client could reuse
+    ASSERT_TRUE(GameClientSend(eng::HttpMethod::Post, "", form).succeeded);
     Fault drop;
     drop.kind = FaultKind::Drop;
     server_->AddFault(drop);
     eng::HttpResponse dropped = GameClientSend(eng::HttpMethod::Post, "", form);
-    EXPECT_FALSE(dropped.succeeded);
+    EXPECT_FALSE(dropped.succeeded) << "a drop is never hidden by a silent resend";
     EXPECT_EQ(dropped.status, 0);
+    EXPECT_TRUE(server_->Faults().empty());
+    EXPECT_TRUE(GameClientSend(eng::HttpMethod::Post, "", form).succeeded);
 
     Fault truncate;
     truncate.kind = FaultKind::Truncate;

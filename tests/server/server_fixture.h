@@ -259,7 +259,10 @@ protected:
     // The exchange as the game's own HTTP client sees it.
     eng::HttpResponse GameClientSend(eng::HttpMethod method, const std::string& path,
                                      const std::string& body = "") {
-        eng::HttpClient client;
+        if (!game_client_) {
+            game_client_ = std::make_unique<eng::HttpClient>();
+        }
+        eng::HttpClient& client = *game_client_;
         eng::HttpResponse out;
         bool done = false;
         eng::HttpRequest request;
@@ -310,6 +313,8 @@ protected:
     TempDir seed_;
     std::atomic<long long> utc_now_{kUtcNow};
     std::unique_ptr<bwserver::GameServer> server_;
+    // One client for the whole test, as the game has: it keeps connections.
+    std::unique_ptr<eng::HttpClient> game_client_;
     std::mutex log_mutex_;
     std::vector<std::string> log_;
 };
