@@ -8,7 +8,7 @@ seed="$2"
 work=$(mktemp -d "${TMPDIR:-/tmp}/bw_srv_exe_XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-for archive in resources/1/base.zip resources/2/img_pack.zip; do
+for archive in res_1_base.zip res_2_img_pack.zip; do
     [ -s "$seed/$archive" ] || { echo "missing built archive $seed/$archive"; exit 1; }
 done
 
