@@ -34,7 +34,7 @@ std::string UsageText() {
            "                new_account.json and resources/ (default <executable folder>/../seed,\n"
            "                the copy the build makes with the resource archives)\n"
            "  --salt TEXT   request salt of the hashed actions, 8 lower-case letters; else the\n"
-           "                environment variable BW_REQUEST_SALT; else the built-in default,\n"
+           "                environment variable BW_REQUEST_HASH_SALT; else the built-in default,\n"
            "                which the game uses too. It is never printed.\n"
            "  --fault FAULT arm a fault at start (repeatable): KIND[,count=N][,action=NAME|NO]\n"
            "                [,path=FILE][,ms=N][,code=N] with KIND one of delay (ms=), drop,\n"

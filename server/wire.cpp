@@ -8,7 +8,7 @@
 namespace bwserver {
 
 const char kDefaultRequestSalt[] = "brackwtr";
-const char kSaltEnvironmentVariable[] = "BW_REQUEST_SALT";
+const char kSaltEnvironmentVariable[] = "BW_REQUEST_HASH_SALT";
 
 const std::map<int, std::string>& AllActions() {
     static const std::map<int, std::string> kActions = {
