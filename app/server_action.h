@@ -92,15 +92,17 @@ enum : int {
 
 // One entry of the mine update sent with "Mine_Data_Update".
 struct MineServerData {
-    int mine = 0;       // mine number
-    int levels = 0;     // levels gained
-    Number hp;          // new HP
+    int mine = 0;    // mine number
+    int levels = 0;  // levels gained
+    Number hp;       // new HP
 };
 
-// The arguments of a queued action. Most actions carry ints; 52, 53, 54, 55
-// and 65 carry texts; 51 and 62 one flag; 36 mine entries.
+// The arguments of a queued action. Most actions carry ints; 21 and 45 one
+// 64-bit record id; 52, 53, 54, 55 and 65 carry texts; 51 and 62 one flag; 36
+// mine entries.
 struct HttpPayload {
     std::vector<int> ints;
+    std::vector<long long> ids;
     std::vector<std::string> texts;
     std::vector<bool> flags;
     std::vector<MineServerData> mines;
