@@ -21,23 +21,24 @@ public:
     std::vector<Node*> nodes;
 };
 
-// Draw-order index of every node under root, hidden ones included.
-void NumberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
-    const std::vector<Node*>& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        NumberInDrawOrder(children[i], order);
-    }
-    order[node] = order.size();
-    for (; i < children.size(); ++i) {
-        NumberInDrawOrder(children[i], order);
-    }
-}
-
 }  // namespace
 
 MultiTouchListener* MultiTouchListener::create() {
     return Autorelease(new MultiTouchListener());
+}
+
+void InputDispatcher::numberInDrawOrder(Node* node,
+                                        std::unordered_map<const Node*, size_t>& order) {
+    node->sortAllChildren();
+    const std::vector<Node*>& children = node->children_;
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        numberInDrawOrder(children[i], order);
+    }
+    order[node] = order.size();
+    for (; i < children.size(); ++i) {
+        numberInDrawOrder(children[i], order);
+    }
 }
 
 KeyListener* KeyListener::create() {
@@ -155,7 +156,7 @@ std::vector<InputDispatcher::Held<L>> InputDispatcher::activeListeners() {
     }
     if (out.size() > 1) {
         std::unordered_map<const Node*, size_t> order;
-        NumberInDrawOrder(Director::Instance().getRunningScene(), order);
+        numberInDrawOrder(Director::Instance().getRunningScene(), order);
         std::stable_sort(out.begin(), out.end(), [&order](const Held<L>& a, const Held<L>& b) {
             return order[a.node] > order[b.node];
         });

@@ -52,11 +52,14 @@ public:
     void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     // Direct children only; the first in child order when several match.
-    Node* getChildByTag(int tag);
-    Node* getChildByName(const std::string& name);
+    // Virtual, with getChildren() and getChildrenCount(), so that a widget
+    // that keeps its children in an inner node (a scroll view) shows those
+    // as its own; the tree itself (visit, enter, exit) is never redirected.
+    virtual Node* getChildByTag(int tag);
+    virtual Node* getChildByName(const std::string& name);
     // Sorted by local z-order, then by the order they were added.
-    const std::vector<Node*>& getChildren();
-    size_t getChildrenCount() const { return children_.size(); }
+    virtual const std::vector<Node*>& getChildren();
+    virtual size_t getChildrenCount() const { return children_.size(); }
     // Re-sorts the children after z-order changes (getChildren() also does).
     void sortAllChildren();
     Node* getParent() const { return parent_; }
