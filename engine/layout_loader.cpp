@@ -4,6 +4,7 @@
 #include <rapidjson/error/en.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "engine/file_utils.h"
@@ -109,7 +110,9 @@ private:
         }
         double v;
         if (!number(it->value, &v)) {
-            wrong(where, key, "a number", std::to_string(def).c_str());
+            char fallback[32];
+            std::snprintf(fallback, sizeof(fallback), "%g", static_cast<double>(def));
+            wrong(where, key, "a number", fallback);
             return def;
         }
         return static_cast<float>(v);
