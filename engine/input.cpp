@@ -13,6 +13,7 @@ namespace {
 
 class TargetCollector : public NodeVisitor {
 public:
+    TargetCollector() { nodes.reserve(128); }
     void visitNode(Node* node) override {
         if (node->isTouchTarget()) {
             nodes.push_back(node);
@@ -199,16 +200,24 @@ void InputDispatcher::touchesBegan(const std::vector<TouchPoint>& points) {
         Touch* raw = touch.get();
         touches_.push_back(ActiveTouch{std::move(touch), nullptr});
         Node* owner = nullptr;
+        // World transforms are memoized while only hit tests run; a handler
+        // that lets the touch pass may move nodes, so the next test starts a
+        // fresh memo.
+        static uint64_t passes = 0;
+        Node::transformPass_ = ++passes;
         for (auto it = collector.nodes.rbegin(); it != collector.nodes.rend(); ++it) {
             Node* n = *it;
             if (!n->isRunning() || !n->isTouchTarget() || !n->hitTest(p.location)) {
                 continue;
             }
+            Node::transformPass_ = 0;
             if (n->onTouchBegan(raw)) {
                 owner = n;
                 break;
             }
+            Node::transformPass_ = ++passes;
         }
+        Node::transformPass_ = 0;
         ActiveTouch* record = findTouch(p.id);
         if (record == nullptr) {
             continue;

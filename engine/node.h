@@ -193,25 +193,34 @@ private:
     void detachChild(size_t index, bool cleanup);
 
     Node* parent_ = nullptr;
+    // Fields are grouped by use: what the draw-order walk reads first, then
+    // what a hit test reads, so that a touch touches few cache lines.
     std::vector<Node*> children_;
     bool childrenDirty_ = false;
+    bool visible_ = true;
+    bool running_ = false;
     int localZOrder_ = 0;
-    unsigned long arrival_ = 0;
-    int tag_ = kNoTag;
-    std::string name_;
-    Object* userObject_ = nullptr;
-
     Vec2 position_;
+
     Vec2 anchor_;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
     Size contentSize_;
-    bool visible_ = true;
+    // While the input dispatcher hit-tests a new touch (and no handler has
+    // run yet, so nothing can move), world transforms are computed once per
+    // node and reused: pass 0 means no memo.
+    static uint64_t transformPass_;
+    mutable uint64_t worldPass_ = 0;
+    mutable Transform2D world_;
+
+    unsigned long arrival_ = 0;
+    int tag_ = kNoTag;
+    std::string name_;
+    Object* userObject_ = nullptr;
     Color3B color_;
     uint8_t opacity_ = 255;
 
-    bool running_ = false;
     int actionCount_ = 0;
     int scheduleCount_ = 0;
     int listenerCount_ = 0;
