@@ -18,6 +18,7 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
+#include "engine/sprite_frame_cache.h"
 #include "engine/widgets.h"
 
 namespace {
@@ -91,8 +92,31 @@ void Quiet() {
     eng::SetLogSink([](const std::string&) {});
 }
 
+// The frames the bench layouts name, in the sprite-frame cache as the game
+// has them before it loads a screen.
+void LoadFrames() {
+    if (eng::SpriteFrameCache::Instance().hasSpriteFrame("Btn.png")) {
+        return;
+    }
+    char folder[] = "/tmp/bw_bench_frames_XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        return;
+    }
+    const std::string sheet = std::string(folder) + "/bench.plist";
+    eng::FileUtils::Instance().WriteStringToFile(
+        sheet,
+        "{\"texture\": \"bench.png\", \"frames\": {"
+        "\"Btn.png\": {\"rect\": [0, 0, 90, 50]}, \"Btn_On.png\": {\"rect\": [0, 50, 90, 50]},"
+        "\"Btn_Off.png\": {\"rect\": [0, 100, 90, 50]}, \"Icon.png\": {\"rect\": [90, 0, 40, 40]},"
+        "\"Hero.png\": {\"rect\": [130, 0, 80, 80]}, \"I.png\": {\"rect\": [90, 40, 20, 20]}}}");
+    eng::SpriteFrameCache::Instance().addSpriteFramesWithFile(sheet);
+    std::remove(sheet.c_str());
+    std::remove(folder);
+}
+
 void BM_LayoutLoad500(benchmark::State& state) {
     Quiet();
+    LoadFrames();
     eng::Director::Instance().reset();
     const std::string text = FiveHundredWidgetLayout();
     {
@@ -117,6 +141,7 @@ BENCHMARK(BM_LayoutLoad500)->Unit(benchmark::kMicrosecond);
 // The same through FileUtils, reading "UI/<name>.ExportJson" from disk.
 void BM_LayoutLoad500FromFile(benchmark::State& state) {
     Quiet();
+    LoadFrames();
     eng::Director::Instance().reset();
     char folder[] = "/tmp/bw_bench_widgets_XXXXXX";
     if (mkdtemp(folder) == nullptr) {
@@ -171,6 +196,7 @@ eng::Widget* FiftyWidgetRow() {
 
 void BM_Clone50WidgetRow100Times(benchmark::State& state) {
     Quiet();
+    LoadFrames();
     eng::Director::Instance().reset();
     eng::Widget* row = FiftyWidgetRow();
     row->retain();
@@ -198,6 +224,7 @@ BENCHMARK(BM_Clone50WidgetRow100Times)->Unit(benchmark::kMicrosecond);
 // 4 rows, with a scene touch listener for the taps that hit no button.
 void BM_TapDispatch300Widgets(benchmark::State& state) {
     Quiet();
+    LoadFrames();
     eng::Director& director = eng::Director::Instance();
     director.reset();
     eng::Scene* scene = eng::Scene::create();

@@ -3,13 +3,23 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/scroll_view.h"
+#include "engine/sprite_frame_cache.h"
 #include "engine/widgets.h"
 
 namespace eng {
 namespace {
 
+bool LookUpInFrameCache(const std::string& frameName, Size* size) {
+    SpriteFrame* frame = SpriteFrameCache::Instance().getSpriteFrameByName(frameName);
+    if (frame == nullptr) {
+        return false;
+    }
+    *size = frame->getOriginalSize();
+    return true;
+}
+
 Widget::FrameLookup& FrameLookupSlot() {
-    static Widget::FrameLookup lookup;
+    static Widget::FrameLookup lookup = LookUpInFrameCache;
     return lookup;
 }
 
@@ -88,12 +98,12 @@ void Widget::copyClonedChildren(const Widget* from) {
 }
 
 void Widget::setFrameLookup(FrameLookup lookup) {
-    FrameLookupSlot() = std::move(lookup);
+    FrameLookupSlot() = lookup ? std::move(lookup) : FrameLookup(LookUpInFrameCache);
 }
 
 bool Widget::lookUpFrame(const std::string& frameName, Size* size) {
     const FrameLookup& lookup = FrameLookupSlot();
-    if (!lookup || frameName.empty()) {
+    if (frameName.empty()) {
         return true;
     }
     Size found;

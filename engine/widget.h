@@ -28,9 +28,8 @@ enum class TouchEventType { kBegan, kMoved, kEnded, kCancelled };
 class Widget : public Node {
 public:
     using TouchEventListener = std::function<void(Widget* sender, TouchEventType type)>;
-    // Finds a sprite frame by name and gives its original size. Installed by
-    // whoever owns the sprite-frame cache; without one every name is taken
-    // as it is.
+    // Finds a sprite frame by name and gives its original size. The default
+    // looks in the SpriteFrameCache.
     using FrameLookup = std::function<bool(const std::string& frameName, Size* frameSize)>;
 
     // Widgets centre on their position (anchor (0.5, 0.5)); layouts and
@@ -72,9 +71,11 @@ public:
         return animations_;
     }
 
+    // Replaces the lookup (tests); null restores the SpriteFrameCache.
     static void setFrameLookup(FrameLookup lookup);
-    // False (with a log line) when a lookup is installed and has no frame of
-    // that name; true with no lookup. `size` is set only when a frame is found.
+    // False, with a log line, when there is no frame of that name (the name
+    // is kept all the same); an empty name is no image and is fine. `size`
+    // is set only when a frame is found.
     static bool lookUpFrame(const std::string& frameName, Size* size);
 
     // ---- Node hooks ----

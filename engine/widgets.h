@@ -3,10 +3,10 @@
 // images, bars, sliders and text fields. Scroll and list views are in
 // scroll_view.h. Every create() returns an autoreleased widget.
 //
-// Images are sprite-frame names, stored as given. When a frame lookup is
-// installed (Widget::setFrameLookup), loading an image checks the name and
-// takes the frame's size as the widget's content size; a layout file's own
-// size, applied after the image, wins over it.
+// Images are sprite-frame names, stored as given. Loading an image looks the
+// frame up in the SpriteFrameCache (Widget::setFrameLookup): a miss is logged,
+// a hit gives an image view, and a button its normal image, the frame's size
+// as content size. A layout file's own size, applied after the image, wins.
 #include <functional>
 #include <string>
 

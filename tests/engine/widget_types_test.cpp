@@ -2,10 +2,9 @@
 // sprite-frame sizes, child lookup and clone().
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/sprite_frame_cache.h"
 #include "engine/widget_test_aids.h"
 #include "widget_fixture.h"
 
@@ -150,29 +149,23 @@ TEST_F(WidgetTest, BarsAndSlidersKeepTheirPercentInRange) {
 }
 
 TEST_F(WidgetTest, ImagesTakeTheSizeOfTheirSpriteFrame) {
-    // Without a frame cache every name is accepted and gives no size.
-    eng::ImageView* plain = eng::ImageView::create("Img_Grade_Star.png");
-    EXPECT_EQ(Size(), plain->getContentSize());
-    EXPECT_EQ("Img_Grade_Star.png", plain->getImageName());
-
-    std::map<std::string, Size> frames = {{"Img_Grade_Star.png", Size(24, 22)},
-                                          {"Btn_Ok.png", Size(180, 64)}};
-    Widget::setFrameLookup([&frames](const std::string& name, Size* size) {
-        auto it = frames.find(name);
-        if (it == frames.end()) {
-            return false;
-        }
-        *size = it->second;
-        return true;
-    });
-    EXPECT_EQ(Size(24, 22), eng::ImageView::create("Img_Grade_Star.png")->getContentSize());
-    EXPECT_EQ(Size(180, 64), eng::Button::create("Btn_Ok.png")->getContentSize());
-
-    eng::LogCapture log;
-    eng::ImageView* missing = eng::ImageView::create("Nope.png");
-    EXPECT_TRUE(log.Contains("no sprite frame \"Nope.png\""));
-    EXPECT_EQ("Nope.png", missing->getImageName());
-    EXPECT_EQ(Size(), missing->getContentSize());
+    eng::SpriteFrameCache& frames = eng::SpriteFrameCache::Instance();
+    frames.removeAllSpriteFrames();
+    {
+        // Before its sheet is loaded a frame is unknown: reported, kept as a
+        // name, no size.
+        eng::LogCapture log;
+        eng::ImageView* early = eng::ImageView::create("Img_Grade_Star.png");
+        EXPECT_TRUE(log.Contains("no sprite frame \"Img_Grade_Star.png\""));
+        EXPECT_EQ("Img_Grade_Star.png", early->getImageName());
+        EXPECT_EQ(Size(), early->getContentSize());
+    }
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(BW_SOURCE_DIR
+                                               "/tests/fixtures/engine/UI/Brackwater_UI0.plist"));
+    EXPECT_EQ(Size(32, 30), eng::ImageView::create("Img_Grade_Star.png")->getContentSize());
+    eng::Button* ok = eng::Button::create("Btn_Ok.png", "Btn_Ok_On.png");
+    EXPECT_EQ(Size(120, 48), ok->getContentSize());
+    EXPECT_EQ("Btn_Ok_On.png", ok->getPressedImage());
 
     // In a layout file the file's own size wins.
     eng::Widget* root = loadSample("Sample_Popup");
@@ -180,6 +173,16 @@ TEST_F(WidgetTest, ImagesTakeTheSizeOfTheirSpriteFrame) {
     Widget* star = eng::FindWidgetByPath(root, "Main/Img_Star (1) copy");
     ASSERT_NE(nullptr, star);
     EXPECT_EQ(Size(30, 30), star->getContentSize());
+
+    // Another lookup can stand in (here: every name, 10 x 10).
+    Widget::setFrameLookup([](const std::string&, Size* size) {
+        *size = Size(10, 10);
+        return true;
+    });
+    EXPECT_EQ(Size(10, 10), eng::ImageView::create("Anything.png")->getContentSize());
+    Widget::setFrameLookup(nullptr);
+    EXPECT_EQ(Size(32, 30), eng::ImageView::create("Img_Grade_Star.png")->getContentSize());
+    frames.removeAllSpriteFrames();
 }
 
 TEST_F(WidgetTest, ChildLookupIsByExactNameAmongDirectChildren) {
