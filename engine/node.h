@@ -163,8 +163,8 @@ public:
     // Walks the subtree in draw order: children with a negative z-order, then
     // this node (draw()), then the other children. An invisible node is
     // skipped with its subtree. The touch dispatcher uses it to find touch
-    // targets, so a widget that must not be touched (a disabled tree, a
-    // clipped child) overrides it.
+    // targets, so a widget tree that must not be touched (a disabled one)
+    // overrides it; points a clipping panel cuts off are left to hitTest().
     virtual void visit(NodeVisitor& visitor);
     virtual void draw(NodeVisitor& visitor);
 
