@@ -132,6 +132,7 @@ public:
     long getIndex(const Widget* item) const;
     // Items in item order.
     const std::vector<Node*>& getChildren() override { return itemNodes_; }
+    size_t getChildrenCount() const override { return itemNodes_.size(); }
 
     void setItemMargin(float margin);
     float getItemMargin() const { return margin_; }
