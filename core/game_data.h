@@ -22,6 +22,7 @@
 // Main thread only.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,50 @@ public:
     void CheckEvolAble(Resource::Character* hero);
     void CheckEvolAble(Resource::Weapon* weapon);
     void ResetActiveSkillData(Resource::ActiveSkill* skill);
+
+    // ---- world stages, raid, quests, achievements, events, mines, texts ----
+    // World stages and the raid.
+    bool IsWorldStageUnlock(int area, int stage) const;
+    bool IsWorldStageUnlockStageLV(int stageLevel) const;  // a new stage level opens a world stage
+    int getWorldStageGrade(int area, int stage) const;     // 0 when never played
+    void CalWorldNextStage(int& area, int& stage) const;
+    // Where the stones drop: left unchanged for a hero no stage drops, (0, 0)
+    // for such a weapon.
+    void getItemWorldStage(int& area, int& stage, const Resource::Character* hero) const;
+    void getItemWorldStage(int& area, int& stage, const Resource::Weapon* weapon) const;
+    int getWorldClearChance(int grade) const;  // per cent; 0 without an entry
+    bool IsWorldClearReward(int grade);        // draws; misses build the pity counter
+    void DependWorldRewardData();
+    const Share::WorldBossReward* getWorldbossGradeToReward(int place) const;
+    void ChangeWorldbossParty(Resource::Character* hero, int slot);
+    void AllRemoveWorldbossParty();
+    // The clear reward's pity counter: one for the whole run, never stored.
+    static int worldClearPity;
+
+    // Quests, achievements and events.
+    void DailyQuestReward(Resource::Daily_Quest* quest);
+    Number getAchievementData(const Share::Achievement* achievement) const;  // -1: no counter
+    bool IsAchievementClear(const Share::Achievement* achievement) const;
+    void CheckEvent();
+
+    // Mines.
+    void DependMineData();
+    void UpgradeMineLV(int mineIndex, int n);
+    void ChangeMinePosParty(int mineIndex, const std::map<int, Resource::Character*>& crew);
+
+    // Description texts.
+    std::string getPassiveExpString(const Share::Weapon* weapon) const;
+    std::string getSpPassiveExpSting(const Share::Weapon* weapon) const;
+    std::string getWorldStageClearExpString(const Share::WorldStageClear* clear) const;
+
+    // Needed here, built with the combat stats.
+    void CalStatAchieve();  // owned by B
+    StatData CalStat(const std::map<int, Resource::Character*>& party,
+                     bool withSkills);  // owned by B
+    // Daily quest types whose missing record has been reported, so that the
+    // quest check, which runs on every tap, reports each one once.
+    std::set<int> reportedMissingQuests;
+    // ---- end of world stages, raid, quests, achievements, events, mines, texts ----
 
 private:
     void ReleaseRunningSkills();

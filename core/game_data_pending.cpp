@@ -8,16 +8,12 @@ void GameData::SetCharacterGradeData(int shareIndex, int grade) {}
 void GameData::SetWeaponData(long long index, int shareIndex, int equip_character, int grade) {}
 void GameData::SetMasteryData(long long index, int shareIndex, int lv) {}
 void GameData::SetStatueData(long long index, int shareIndex, int lv, bool owned) {}
-void GameData::SetDailyData(int type, int data) {}
-void GameData::SetMasteryUpgradeNum(int total, int today) {}
 void GameData::SetCharacterStoneData(int shareIndex, int num) {}
 void GameData::SetWeaponStoneData(int shareIndex, int num) {}
 
 void GameData::CalStatueDataAll() {}
-void GameData::CalWorldStageLv() {}
 void GameData::CalBattleSlot() {}
 void GameData::ResetParty() {}
-void GameData::ResetWorldbossParty() {}
 void GameData::InitStatData(StatData& stats) {}
 void GameData::InitWorldbossStatData(WorldbossStatData& stats) {}
 void GameData::CalStatWeapon() {}
@@ -25,19 +21,20 @@ void GameData::CalClickUpgradePrice() {}
 void GameData::CalStatMastery() {}
 void GameData::CalStatStatue() {}
 void GameData::InitSkillTime() {}
-void GameData::CheckDailyQuest() {}
-void GameData::CheckAchievement() {}
-void GameData::CheckWorldboss() {}
 void GameData::CalStatCharacter(Resource::Character* hero) {}
 void GameData::CalStatWorldbossChar(Resource::Character* hero) {}
 void GameData::CalStatDaily() {}
 void GameData::CalStat() {}
 void GameData::CalStatWorldboss() {}
-void GameData::InitWorldbossTodayRank() {}
-void GameData::InitWorldbossYesterRank() {}
-void GameData::InitWorldbossMedalRank() {}
 void GameData::CheckMasteryLeaningAble(Resource::Mastery* mastery) {}
 void GameData::CheckWakeupLearnAble(Resource::Character* hero) {}
 void GameData::CheckEvolAble(Resource::Character* hero) {}
 void GameData::CheckEvolAble(Resource::Weapon* weapon) {}
 void GameData::ResetActiveSkillData(Resource::ActiveSkill* skill) {}
+
+// placeholder until B
+void GameData::CalStatAchieve() {}
+// placeholder until B
+StatData GameData::CalStat(const std::map<int, Resource::Character*>& party, bool withSkills) {
+    return StatData();
+}

@@ -148,12 +148,18 @@ struct ActiveSkill {
     // owner's skill percent and its current value multiplier; any other entry
     // applies its value as it is.
     float getSkillData() const;
+
+    // The skill's description with its applied value and duration filled in.
+    std::string getExpString() const;
 };
 
 // A weapon's passive (or special passive).
 struct Passive {
     float value = 0.0f;                     // computed from grade and design
     const Share::Passive* share = nullptr;  // link
+
+    // The passive's description with its value filled in.
+    std::string getExpString() const;
 };
 
 // One per design hero; heroes the player lacks are placeholders, not owned.
