@@ -3,17 +3,24 @@
 // change to the data cannot break the game silently.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
 
 #include "core/data_manager.h"
 #include "core/game_data.h"
+#include "core/report.h"
+#include "core/text_source.h"
 #include "engine/file_utils.h"
+#include "engine/log.h"
 #include "tests/engine/io_temp_folder.h"
+#include "tests/support/design_fixture.h"
 #include "tests/support/report_capture.h"
 
 // Readable failure messages for the big numbers.
@@ -69,7 +76,12 @@ protected:
         dm->ParseShareData();
         gd = GameData::getInstance();
         AddRaidRewards(*gd);
-        gd->SetUserUUID(1001);
+        // A new player: an account and a quest record of every kind, as the
+        // player's data answer gives them.
+        fixture::MakeAccount(*gd);
+        for (const auto& quest : gd->shareData.dailyQuests) {
+            fixture::AddDailyQuest(*gd, quest.first, 0, false);
+        }
         gd->InitData();
         loadReports_ = reports.messages();
     }
@@ -522,6 +534,55 @@ TEST_F(SampleDataTest, EveryDesignEntryHasItsTexts) {
     for (const std::string& key : needed) {
         EXPECT_TRUE(dialog.HasMember(key.c_str()) && dialog[key.c_str()].IsString()) << key;
     }
+}
+
+// The descriptions built from the design's forms and the dialog texts it
+// names: every form fits its value and every marker is filled.
+TEST_F(SampleDataTest, DescriptionsFillEveryMarker) {
+    auto dialog = std::make_shared<rapidjson::Document>(
+        ParseFile(std::string(BW_SOURCE_DIR) + "/tools/sample_dialog_taiwan.json"));
+    SetDialogTextSource([dialog](const std::string& key, int index) {
+        const std::string full = index >= 0 ? key + std::to_string(index) : key;
+        auto it = dialog->FindMember(full.c_str());
+        if (it == dialog->MemberEnd() || !it->value.IsString()) {
+            ReportError("Dialog - Key : %s - Not Found", full.c_str());
+            return std::string();
+        }
+        return std::string(it->value.GetString());
+    });
+    ReportCapture reports;
+    eng::LogCapture log;
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& e : gd->shareData.activeSkills) {
+        Resource::ActiveSkill skill;
+        skill.share = e.second.get();
+        skill.entryKind = 2;
+        skill.value = e.second->data1;
+        texts.emplace_back("skill " + std::to_string(e.first), skill.getExpString());
+    }
+    for (const auto& e : gd->shareData.weapons) {
+        texts.emplace_back("weapon " + std::to_string(e.first),
+                           gd->getPassiveExpString(e.second.get()));
+        texts.emplace_back("special " + std::to_string(e.first),
+                           gd->getSpPassiveExpSting(e.second.get()));
+    }
+    for (const auto& e : gd->shareData.worldStageClears) {
+        texts.emplace_back("clear " + std::to_string(e.first),
+                           gd->getWorldStageClearExpString(e.second.get()));
+    }
+    SetDialogTextSource(nullptr);
+    const std::regex unformatted("%[-+#0-9.]*[a-zA-Z]");
+    for (const auto& text : texts) {
+        EXPECT_FALSE(text.second.empty()) << text.first;
+        EXPECT_EQ(text.second.find("##"), std::string::npos) << text.first << ": " << text.second;
+        // A form left unformatted would show its conversion.
+        EXPECT_FALSE(std::regex_search(text.second, unformatted))
+            << text.first << ": " << text.second;
+    }
+    for (const std::string& message : reports.messages()) {
+        ADD_FAILURE() << message;
+    }
+    EXPECT_FALSE(log.Contains("FormatChecked")) << "a form does not fit its value";
 }
 
 }  // namespace
