@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <rapidjson/document.h>
@@ -207,6 +208,17 @@ void Load(const DataSet& set, GameData& gd) {
     ApplyShareData(set.share.data(), set.share.size(), gd);
 }
 
+// What a new player's data gives before InitData: the account and a quest
+// record of every kind.
+void AddNewPlayer(GameData& gd) {
+    gd.SetUserUUID(1);
+    for (const auto& entry : gd.shareData.dailyQuests) {
+        auto quest = std::make_unique<Resource::Daily_Quest>();
+        quest->type = entry.first;
+        gd.resourceData.dailyQuests[entry.first] = std::move(quest);
+    }
+}
+
 // The whole pass: both readers and InitData. "reports" counts the data
 // errors of one pass: 0 when the copies link as the sample does.
 void BM_LoadAndInit(benchmark::State& state) {
@@ -217,7 +229,7 @@ void BM_LoadAndInit(benchmark::State& state) {
     for (auto _ : state) {
         auto gd = std::make_unique<GameData>();
         Load(set, *gd);
-        gd->SetUserUUID(1);
+        AddNewPlayer(*gd);
         gd->InitData();
         records = gd->shareData.characters.size() + gd->shareData.stages.size() +
                   gd->shareData.monsters.size();
@@ -261,7 +273,7 @@ void BM_InitData(benchmark::State& state) {
         state.PauseTiming();
         auto gd = std::make_unique<GameData>();
         Load(set, *gd);
-        gd->SetUserUUID(1);
+        AddNewPlayer(*gd);
         state.ResumeTiming();
         gd->InitData();
         state.PauseTiming();
