@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample game data of Brackwater: the local tables and the
-explanation texts under assets/data/, the share data and the raid rewards in
-server/seed/, and the design texts the dialog table needs.
+explanation texts under assets/data/, the share data in server/seed/, and the
+design texts the dialog table needs.
 
 The output is committed; the build never runs this script. Run it from any
 folder after changing the design below:
@@ -310,8 +310,11 @@ DAILY_QUESTS = [
     (4, "Thief Catcher", 3, 10, "Meet %d mudlark thieves"),
     (5, "Fairy Friend", 3, 10, "Catch %d fairies"),
     (6, "Treasure Hunter", 5, 10, "Open %d treasure monsters"),
-    (7, "Causeway Runner", 3, 15, "Clear world stages %d times"),
-    (8, "Raid Regular", 1, 20, "Join the raid %d time"),
+    # Counted by the server.
+    (7, "Skill User", 10, 10, "Use hero skills %d times"),
+    (8, "Causeway Runner", 3, 15, "Clear world stages %d times"),
+    (9, "Stage Climber", 20, 10, "Clear %d stages"),
+    (10, "Gem Collector", 50, 20, "Earn %d gems"),
 ]
 
 # Achievement kinds with their tier targets and names.
@@ -896,16 +899,6 @@ def build_local():
     return tables
 
 
-def build_raid_rewards():
-    rows = []
-    for grade in range(8):
-        rows.append({"ranking_grade": grade, "cash": [500, 300, 200, 150, 100, 70, 50, 30][grade],
-                     "reward_type": 0, "share:character:index": 20,
-                     "stone_count": [30, 20, 15, 10, 8, 5, 3, 1][grade],
-                     "medal_count": [50, 30, 20, 15, 10, 6, 3, 1][grade]})
-    return rows
-
-
 def build_dialog_texts():
     """The dialog-table texts that the design data names by index."""
     texts = []
@@ -971,8 +964,6 @@ def main():
     for name, texts in build_explanations().items():
         write_texts(os.path.join(ASSETS, name), texts)
     write_json(os.path.join(SEED, "ShareData.json"), build_share())
-    write_json(os.path.join(SEED, "worldboss_reward.json"),
-               [("worldboss_reward", build_raid_rewards())])
     write_texts(os.path.join(TOOLS, "sample_dialog_%s.json" % LANG), build_dialog_texts())
 
 

@@ -3,9 +3,9 @@
 // change to the data cannot break the game silently.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,12 +41,16 @@ rapidjson::Document ParseFile(const std::string& path) {
     return doc;
 }
 
-// The raid ranking rewards arrive with the player's data; the seed keeps them
-// in that answer's form.
-void AddRaidRewards(GameData& gd) {
-    rapidjson::Document doc = ParseFile(kSeed + "worldboss_reward.json");
-    ASSERT_TRUE(doc.IsObject() && doc.HasMember("worldboss_reward"));
-    for (const rapidjson::Value& e : doc["worldboss_reward"].GetArray()) {
+// What a new player's data answer gives, from the stand-in server's seed:
+// the raid ranking rewards (design records that arrive with the player's
+// data), the player's heroes and a quest record of every kind. Every index
+// the seed names must exist in the design, or the records would be dropped.
+void AddNewPlayer(GameData& gd) {
+    rapidjson::Document doc = ParseFile(kSeed + "new_account.json");
+    ASSERT_TRUE(doc.IsObject() && doc.HasMember("user") && doc["user"].IsObject());
+    const rapidjson::Value& user = doc["user"];
+    fixture::MakeAccount(gd);
+    for (const rapidjson::Value& e : user["worldboss_reward"].GetArray()) {
         auto reward = std::make_unique<Share::WorldBossReward>();
         reward->ranking_grade = e["ranking_grade"].GetInt();
         reward->cash = e["cash"].GetInt();
@@ -57,6 +61,31 @@ void AddRaidRewards(GameData& gd) {
         const int grade = reward->ranking_grade;
         gd.shareData.worldbossRewards[grade] = std::move(reward);
     }
+    for (const rapidjson::Value& e : user["daily_quest"].GetArray()) {
+        const int type = e["type"].GetInt();
+        EXPECT_NE(gd.getDailyQuestData(type), nullptr) << "new account quest " << type;
+        fixture::AddDailyQuest(gd, type, e["data"].GetInt(), e["is_reward"].GetBool());
+    }
+    for (const rapidjson::Value& e : user["character"].GetArray()) {
+        const int index = e["share:character:index"].GetInt();
+        EXPECT_NE(gd.getCharacterData(index), nullptr) << "new account hero " << index;
+        fixture::AddHero(gd, index, std::stoll(e["index"].GetString()), e["grade"].GetInt(),
+                         e["place"].GetInt(), e["pos"].GetInt());
+    }
+    for (const rapidjson::Value& e : user["character_stone"].GetArray()) {
+        fixture::AddCharacterStone(gd, e["share:character:index"].GetInt(), e["num"].GetInt());
+    }
+}
+
+// A printf conversion ("%d", "%.1f") left in a text.
+bool HasConversion(const std::string& text) {
+    for (size_t i = text.find('%'); i != std::string::npos; i = text.find('%', i + 1)) {
+        size_t j = text.find_first_not_of("-+#0123456789.", i + 1);
+        if (j != std::string::npos && std::isalpha(static_cast<unsigned char>(text[j]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class SampleDataTest : public ::testing::Test {
@@ -75,13 +104,7 @@ protected:
         dm->ParseLocalData();
         dm->ParseShareData();
         gd = GameData::getInstance();
-        AddRaidRewards(*gd);
-        // A new player: an account and a quest record of every kind, as the
-        // player's data answer gives them.
-        fixture::MakeAccount(*gd);
-        for (const auto& quest : gd->shareData.dailyQuests) {
-            fixture::AddDailyQuest(*gd, quest.first, 0, false);
-        }
+        AddNewPlayer(*gd);
         gd->InitData();
         loadReports_ = reports.messages();
     }
@@ -343,8 +366,12 @@ TEST_F(SampleDataTest, RaidQuestsAchievementsAndArtifacts) {
     for (int grade = 0; grade <= 7; ++grade) {
         const Share::WorldBossReward* reward = gd->getWorldbossRewardData(grade);
         ASSERT_NE(reward, nullptr) << grade;
-        EXPECT_EQ(reward->reward_type, 0) << grade;
-        EXPECT_NE(reward->characterData, nullptr) << grade;
+        if (reward->reward_type == 0) {
+            EXPECT_NE(reward->characterData, nullptr) << grade;
+        } else {
+            EXPECT_EQ(reward->reward_type, 1) << grade;
+            EXPECT_NE(gd->getWeaponData(reward->share_character_index), nullptr) << grade;
+        }
     }
     for (int row = 0; row <= 12; ++row) {
         EXPECT_NE(gd->getWorldbossMasteryGradeData(row), nullptr) << row;
@@ -571,13 +598,11 @@ TEST_F(SampleDataTest, DescriptionsFillEveryMarker) {
                            gd->getWorldStageClearExpString(e.second.get()));
     }
     SetDialogTextSource(nullptr);
-    const std::regex unformatted("%[-+#0-9.]*[a-zA-Z]");
     for (const auto& text : texts) {
         EXPECT_FALSE(text.second.empty()) << text.first;
         EXPECT_EQ(text.second.find("##"), std::string::npos) << text.first << ": " << text.second;
         // A form left unformatted would show its conversion.
-        EXPECT_FALSE(std::regex_search(text.second, unformatted))
-            << text.first << ": " << text.second;
+        EXPECT_FALSE(HasConversion(text.second)) << text.first << ": " << text.second;
     }
     for (const std::string& message : reports.messages()) {
         ADD_FAILURE() << message;
