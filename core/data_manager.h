@@ -35,6 +35,13 @@ public:
     DataManager();
     ~DataManager() override;
 
+    // Design data readers (core/share_data_reader.cpp, core/local_data_reader.cpp).
+    // "ShareData.json" from the writable folder into GameData's tables and
+    // balance values.
+    void ParseShareData();
+    // The eighteen local tables under "data/" into GameData's tables.
+    void ParseLocalData();
+
     int fileCount = 1;                        // files in the current resource list
     int doneCount = 0;                        // files of that list downloaded so far
     std::string client;                       // client version named by the server
