@@ -1,7 +1,6 @@
 // Rules called by InitData, the linking and the answers; filled by the rules work.
 #include "core/game_data.h"
 
-void GameData::SetClickLvData(int lv) {}
 void GameData::SetCharacterData(long long index, int shareIndex, int grade, int place, int pos,
                                 int skill_end_time, int wakeup) {}
 void GameData::SetCharacterGradeData(int shareIndex, int grade) {}
@@ -12,12 +11,9 @@ void GameData::SetCharacterStoneData(int shareIndex, int num) {}
 void GameData::SetWeaponStoneData(int shareIndex, int num) {}
 
 void GameData::CalStatueDataAll() {}
-void GameData::CalBattleSlot() {}
-void GameData::ResetParty() {}
 void GameData::InitStatData(StatData& stats) {}
 void GameData::InitWorldbossStatData(WorldbossStatData& stats) {}
 void GameData::CalStatWeapon() {}
-void GameData::CalClickUpgradePrice() {}
 void GameData::CalStatMastery() {}
 void GameData::CalStatStatue() {}
 void GameData::InitSkillTime() {}
@@ -37,4 +33,10 @@ void GameData::CalStatAchieve() {}
 // placeholder until B
 StatData GameData::CalStat(const std::map<int, Resource::Character*>& party, bool withSkills) {
     return StatData();
+}
+// placeholder until B
+void GameData::CalMasteryData(Resource::Mastery* mastery) {}
+// placeholder until B
+bool GameData::CheckSkillMonsterKill() {
+    return false;
 }
