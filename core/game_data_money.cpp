@@ -51,6 +51,11 @@ Number GameData::CalPrice(Number base, float ratio, int level, int count) const 
         // the truncating product leaves a tiny price unchanged.
         if (price == before) {
             price += Number(1);
+            // Where even the 1 is lost (a price past plain integers on a flat
+            // curve), every further step would leave it as it is.
+            if (price == before) {
+                break;
+            }
         }
     }
     Number total = price;
@@ -294,7 +299,11 @@ int GameData::CalMoneyFillPrice() const {
     int price = levelData.money_fill_price;
     const int refills = account ? account->daily_money_fill : 0;
     for (int i = 0; i < refills; ++i) {
-        price = TruncInt(static_cast<float>(price) * levelData.money_fill_price_ratio);
+        const int next = TruncInt(static_cast<float>(price) * levelData.money_fill_price_ratio);
+        if (next == price) {
+            break;  // settled (at a bound, or on a flat ratio): the rest change nothing
+        }
+        price = next;
     }
     return price;
 }
@@ -369,7 +378,11 @@ Number GameData::CalOpenBrboxOpenMoney() const {
     Number price(levelData.b_rbox_init_price);
     const int opened = resourceData.account ? resourceData.account->daily_open_rbox : 0;
     for (int i = 0; i < opened; ++i) {
+        const Number before = price;
         price *= static_cast<float>(levelData.b_rbox_mul_price);
+        if (price == before) {
+            break;  // settled: the rest change nothing
+        }
     }
     return price;
 }
