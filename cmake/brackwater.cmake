@@ -16,6 +16,12 @@ if(BW_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# clang's checks see a harmless pattern inside rapidjson; the list exempts
+# that library's headers only.
+if((BW_SANITIZE OR BW_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitizer_ignorelist.txt)
+endif()
+
 # bw_library(<name> [DEPS <targets>...])
 # Builds every .cpp below the calling folder into a static library. A folder
 # with no sources yet becomes an interface library so dependants still link.

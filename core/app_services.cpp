@@ -19,7 +19,7 @@ AchievementUnlock& InstalledUnlock() {
 }  // namespace
 
 int RandomInt(int a, int b) {
-    if (b <= a) {
+    if (b == a) {
         return a;
     }
     // Copied first: a source may install another while it runs.
@@ -27,9 +27,13 @@ int RandomInt(int a, int b) {
     if (source) {
         return source(a, b);
     }
+    // Same arithmetic as the controller's Random: a + value mod (b - a). With
+    // b below a the remainder keeps the value's sign, so the result lies in
+    // [a, a + (a - b)); the drop-money rule relies on that.
     static std::minstd_rand generator(static_cast<unsigned>(std::time(nullptr)));
     const long long span = static_cast<long long>(b) - a;
-    return static_cast<int>(a + static_cast<long long>(generator() % span));
+    const long long value = static_cast<long long>(generator());
+    return static_cast<int>(a + value % span);
 }
 
 RandomSource SetRandomSource(RandomSource source) {

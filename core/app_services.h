@@ -10,7 +10,8 @@
 
 // A draw from a inclusive to b exclusive.
 using RandomSource = std::function<int(int a, int b)>;
-// From a inclusive to b exclusive; a when b is not above a.
+// From a inclusive to b exclusive; a when b equals a. With b below a it keeps
+// the controller's arithmetic: a + value mod (b - a).
 int RandomInt(int a, int b);
 // Installs the source and returns the previous one; an empty source restores
 // the private generator.

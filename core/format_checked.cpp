@@ -23,32 +23,32 @@ bool ReadDigits(const std::string& text, size_t& pos, std::string& out) {
     return true;
 }
 
-std::string FormatOne(const std::string& spec, long long value) {
+std::string FormatOne(const std::string& directive, long long value) {
     char buffer[1100];
-    std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+    std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     return buffer;
 }
 
-std::string FormatOne(const std::string& spec, double value) {
-    // Wide enough for "%999.999f" of a number near 1e308 is not possible in a
-    // fixed buffer, so size the output first.
-    int size = std::snprintf(nullptr, 0, spec.c_str(), value);
+std::string FormatOne(const std::string& directive, double value) {
+    // "%999f" of a number near 1e308 runs past any fixed buffer: size the
+    // output first.
+    int size = std::snprintf(nullptr, 0, directive.c_str(), value);
     if (size <= 0) {
         return std::string();
     }
     std::string out(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&out[0], out.size(), spec.c_str(), value);
+    std::snprintf(&out[0], out.size(), directive.c_str(), value);
     out.resize(static_cast<size_t>(size));
     return out;
 }
 
-std::string FormatOne(const std::string& spec, const std::string& value) {
-    int size = std::snprintf(nullptr, 0, spec.c_str(), value.c_str());
+std::string FormatOne(const std::string& directive, const std::string& value) {
+    int size = std::snprintf(nullptr, 0, directive.c_str(), value.c_str());
     if (size <= 0) {
         return std::string();
     }
     std::string out(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(&out[0], out.size(), spec.c_str(), value.c_str());
+    std::snprintf(&out[0], out.size(), directive.c_str(), value.c_str());
     out.resize(static_cast<size_t>(size));
     return out;
 }
@@ -76,22 +76,22 @@ bool Format(const std::string& format, std::initializer_list<FormatArg> args, st
         }
         // Rebuild the conversion from the parts we accept, so that nothing
         // the text says reaches snprintf unchecked.
-        std::string spec = "%";
+        std::string directive = "%";
         while (pos < format.size() && std::strchr("-+ #0", format[pos]) != nullptr &&
                format[pos] != '\0') {
-            spec.push_back(format[pos]);
+            directive.push_back(format[pos]);
             ++pos;
         }
-        if (!ReadDigits(format, pos, spec)) {
+        if (!ReadDigits(format, pos, directive)) {
             return false;
         }
         if (pos < format.size() && format[pos] == '$') {
             return false;  // positional argument
         }
         if (pos < format.size() && format[pos] == '.') {
-            spec.push_back('.');
+            directive.push_back('.');
             ++pos;
-            if (!ReadDigits(format, pos, spec)) {
+            if (!ReadDigits(format, pos, directive)) {
                 return false;
             }
         }
@@ -120,19 +120,19 @@ bool Format(const std::string& format, std::initializer_list<FormatArg> args, st
                 if (longs != 0) {
                     return false;
                 }
-                spec += "c";
+                directive += "c";
                 if (out) {
                     char buffer[1100];
-                    std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                    std::snprintf(buffer, sizeof buffer, directive.c_str(),
                                   static_cast<int>(static_cast<unsigned char>(arg.integer())));
                     out->append(buffer);
                 }
                 continue;
             }
-            spec += "ll";
-            spec.push_back(conversion);
+            directive += "ll";
+            directive.push_back(conversion);
             if (out) {
-                out->append(FormatOne(spec, arg.integer()));
+                out->append(FormatOne(directive, arg.integer()));
             }
         } else if (std::strchr("fFeEgGaA", conversion) != nullptr) {
             if (longs > 1) {
@@ -146,17 +146,17 @@ bool Format(const std::string& format, std::initializer_list<FormatArg> args, st
             } else {
                 return false;
             }
-            spec.push_back(conversion);
+            directive.push_back(conversion);
             if (out) {
-                out->append(FormatOne(spec, value));
+                out->append(FormatOne(directive, value));
             }
         } else if (conversion == 's') {
             if (longs != 0 || arg.kind() != FormatArg::Kind::Text) {
                 return false;
             }
-            spec.push_back('s');
+            directive.push_back('s');
             if (out) {
-                out->append(FormatOne(spec, arg.text()));
+                out->append(FormatOne(directive, arg.text()));
             }
         } else {
             return false;  // %n, %p, other length modifiers, unknown letters

@@ -40,7 +40,7 @@ GameData* GameData::getInstance() {
     return gameData;
 }
 
-GameData::GameData() : serverAddress(kDefaultServerAddress) {
+GameData::GameData() {
     for (int type : {UI_NEW_CHARACTER, UI_NEW_WEAPON, UI_NEW_STATUE}) {
         newMarks[type] = false;
     }
@@ -554,7 +554,7 @@ void GameData::CheckWorldbossRewardAlarm() {
 // Server address
 
 void GameData::SetServerAddress(const std::string& address) {
-    serverAddress = address;
+    Config::SetServerAddress(address);
 }
 
 // ---------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config.h"
 #include "core/level_data.h"
 #include "core/number.h"
 #include "core/resource_records.h"
@@ -60,15 +61,9 @@ using RecordMap = std::map<int, std::unique_ptr<T>>;
 template <typename T>
 using RecordList = std::vector<std::unique_ptr<T>>;
 
-// Built-in address of the game server, used until the application sets the
-// configured one. A build can define BW_DEFAULT_SERVER_ADDRESS to change it.
-#ifndef BW_DEFAULT_SERVER_ADDRESS
-#define BW_DEFAULT_SERVER_ADDRESS "http://127.0.0.1:8080/"
-#endif
-
 class GameData {
 public:
-    static constexpr const char* kDefaultServerAddress = BW_DEFAULT_SERVER_ADDRESS;
+    static constexpr const char* kDefaultServerAddress = Config::kDefaultServerAddress;
 
     // The instance; created by the first getInstance(). The app's shutdown
     // deletes it (`delete GameData::gameData`), which also clears the pointer.
@@ -207,7 +202,6 @@ public:
     int randomBoxData = 0;
     int randomBoxNum = 0;
     int randomStatue = 0;  // design index of the last statue from a statue box
-    std::string serverAddress;
 
     // ---- design lookups (null when missing; nothing is added) ----
     const Share::Character* getCharacterData(int index) const;
@@ -336,8 +330,8 @@ public:
     void CheckDailyQuestAlarm();
     void CheckWorldbossRewardAlarm();
 
-    // ---- server address ----
-    const std::string& getServerAddress() const { return serverAddress; }
+    // ---- server address: the configured one (core/config.h) ----
+    const std::string& getServerAddress() const { return Config::ServerAddress(); }
     void SetServerAddress(const std::string& address);
 
     // ---- load and release ----
@@ -390,6 +384,94 @@ public:
     void CheckEvolAble(Resource::Weapon* weapon);
     void ResetActiveSkillData(Resource::ActiveSkill* skill);
 
+    // ---- stats, heroes, skills, artifacts ----
+    // A party: heroes by slot (the battle party, the raid party, a mine crew).
+    using Party = std::map<int, Resource::Character*>;
+
+    // Combat stats. CalStatCharacter(hero) and CalStatWorldbossChar(hero)
+    // are declared with the rules InitData runs, above.
+    void CalStatCharacter(const Party& party);
+    void CalStatPassive(Resource::Character* hero, const Resource::Passive* passive);
+    // A mastery's value at a level; `second` is always set to 1.
+    void CalMasteryData(const Share::Mastery* design, int level, Number& value, Number& second);
+    void CalMasteryData(Resource::Mastery* mastery);  // stores it, then recomputes the hero
+    Number getMasteryDataNext(Resource::Mastery* mastery, int n);
+    void CalMasteryNextMul(const Share::Mastery* design, int level, int& nextLevel, int& multi);
+    Number CalClickDamage(int extraLevels);
+    Number getClickDamageNext(int n);
+    void CalClickDamageNextMul(int level, int& nextLevel, int& multi);
+    StatData CalStat(const Party& party, bool withSkills);
+    void CalStatCombo(int combo);
+    StatData CalStatComboWorld(int combo, const Party& party);
+    void AddDPS(StatData& stats, int attackType, Number dps);
+    void CalStatClickDamage(StatData& stats, const Party& party);
+    void CalStatTransClkDmg(StatData& stats, const Party& party);
+    void CalStatActived();
+    void CalStatAchieve();
+    void CalStatWorldbossChar(const Party& party);
+    void CalStatWorldbossPassive(Resource::Character* hero, const Resource::Passive* passive);
+    WorldbossStatData CalStatWorldboss(const Party& party, bool withSkills);
+    WorldbossStatData CalStatComboWorldboss(int combo, const Party& party);
+    void CalStatActivedWorldboss();
+    void AddWorldbossDPS(WorldbossStatData& stats, int attackType, int heroClass, Number dps);
+    void CalStatClickDamage(WorldbossStatData& stats, const Party& party);
+    void CalStatTransClkDmg(WorldbossStatData& stats, const Party& party);
+    // The rate mastery prices were last made with; kept for the process.
+    float pricedMasteryRate = 1.0f;
+
+    // Heroes and weapons progression.
+    int getEvolNum(int grade) const;  // stones to evolve from grade to the next
+    int getEvolNum(const Resource::Character* hero) const;
+    int getEvolNum(const Resource::Weapon* weapon) const;
+    int CalOpenStoneNum(int grade) const;  // stones to obtain an item at grade
+    void AddCharacterStone(int shareIndex, int n);
+    void AddWeaponStone(int shareIndex, int n);
+    void ChangeWeapon(Resource::Weapon* weapon, Resource::Character* hero);
+    bool IsNotEquipWeapon() const;  // some owned weapon is worn by no hero
+    int getMonsterExchangeCoin(int grade) const;
+    int getCardBreakNum(int grade) const;
+    // Sort orders for the hero and weapon lists; a missing record answers false.
+    static bool CompareCharacterOrderR(const Resource::Character* a, const Resource::Character* b);
+    static bool CompareWeaponOrderR(const Resource::Weapon* a, const Resource::Weapon* b);
+    static bool CompareDPS_C(const Resource::Character* a, const Resource::Character* b);
+    static bool CompareGrade_C(const Resource::Character* a, const Resource::Character* b);
+    static bool CompareName_C(const Resource::Character* a, const Resource::Character* b);
+    static bool CompareStone_C(const Resource::Character* a, const Resource::Character* b);
+    static bool CompareNotEquip_W(const Resource::Weapon* a, const Resource::Weapon* b);
+    static bool CompareGrade_W(const Resource::Weapon* a, const Resource::Weapon* b);
+    static bool CompareName_W(const Resource::Weapon* a, const Resource::Weapon* b);
+    static bool CompareStone_W(const Resource::Weapon* a, const Resource::Weapon* b);
+
+    // Active skills. ResetActiveSkillData and InitSkillTime are declared with
+    // the rules InitData runs, above.
+    void AddActiveSkill(Resource::Character* hero);  // battle
+    void AddActiveSkill(Resource::Character* hero, const Party& party, StatData& stats);  // world
+    void AddActiveSkill(int designIndex, int entryKind);  // a temporary entry (fairy)
+    void AddWorldbossActiveSkill(Resource::Character* hero);
+    void AddWorldbossActiveSkill(Resource::Character* hero, const Party& party,
+                                 WorldbossStatData& stats);
+    void AddWorldbossActiveSkill(int designIndex, int entryKind);
+    void RemoveActiveSkill(int listIndex);
+    void RemoveWorldbossActiveSkill(int listIndex);
+    void RemoveAllActiveSkill();
+    int FindRunningSkill(int kind) const;  // list index of the first of that kind, or -1
+    int FindRunningSkillCount(int kind) const;
+    Resource::ActiveSkill* getFairySkill() const;  // the last running temporary entry, or null
+    bool CheckSkillMonsterKill();                  // adds a kill stack while kind 12 runs
+    void ResetSkillCool();                         // every skill ready
+    void CalStatActive(Resource::ActiveSkill* skill);
+    void CalStatActiveWorldboss(Resource::ActiveSkill* skill);
+
+    // Artifacts.
+    int CalStatueBoxPrice() const;  // the next box, for the owned count + 1
+    int CalStatueBoxPrice(int count) const;
+    int CalStatueUpgradePrice(const Resource::Statue* statue) const;
+    int CalStatueSellPayBack(const Resource::Statue* statue) const;
+    int CalStatueSellPrice(const Resource::Statue* statue) const;
+    void CalStatueData(Resource::Statue* statue);
+    int CalStatueDPSUp() const;  // the current statueDpsPercent
+    // ---- end of stats, heroes, skills, artifacts ----
+
     // ---- world stages, raid, quests, achievements, events, mines, texts ----
     // World stages and the raid.
     bool IsWorldStageUnlock(int area, int stage) const;
@@ -425,10 +507,8 @@ public:
     std::string getSpPassiveExpSting(const Share::Weapon* weapon) const;
     std::string getWorldStageClearExpString(const Share::WorldStageClear* clear) const;
 
-    // Needed here, built with the combat stats.
-    void CalStatAchieve();  // owned by B
-    StatData CalStat(const std::map<int, Resource::Character*>& party,
-                     bool withSkills);  // owned by B
+    // CalStatAchieve and CalStat(party, withSkills), needed here, are declared
+    // with the combat stats above.
     // Daily quest types whose missing record has been reported, so that the
     // quest check, which runs on every tap, reports each one once.
     std::set<int> reportedMissingQuests;
@@ -502,10 +582,6 @@ public:
     // for when it is 0 or below, else 0.
     int ChangePosParty(Resource::Character* hero, int slot);
     void UndeployParty(int slotIndex);  // withdraws the hero of slot slotIndex + 1
-
-    // Needed here, built with the combat stats and the active skills.
-    void CalMasteryData(Resource::Mastery* mastery);  // owned by B
-    bool CheckSkillMonsterKill();                     // owned by B
     // ---- end of user data, play counters, money, stages and the battle party ----
 
 private:

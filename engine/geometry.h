@@ -95,13 +95,15 @@ struct Transform2D {
         if (det == 0.0f) {
             return Transform2D();
         }
+        // One division: hit tests invert a transform per touch target.
+        const float k = 1.0f / det;
         Transform2D r;
-        r.a = d / det;
-        r.b = -b / det;
-        r.c = -c / det;
-        r.d = a / det;
-        r.tx = (c * ty - d * tx) / det;
-        r.ty = (b * tx - a * ty) / det;
+        r.a = d * k;
+        r.b = -b * k;
+        r.c = -c * k;
+        r.d = a * k;
+        r.tx = (c * ty - d * tx) * k;
+        r.ty = (b * tx - a * ty) * k;
         return r;
     }
 };

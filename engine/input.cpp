@@ -13,6 +13,7 @@ namespace {
 
 class TargetCollector : public NodeVisitor {
 public:
+    TargetCollector() { nodes.reserve(128); }
     void visitNode(Node* node) override {
         if (node->isTouchTarget()) {
             nodes.push_back(node);
@@ -21,23 +22,24 @@ public:
     std::vector<Node*> nodes;
 };
 
-// Draw-order index of every node under root, hidden ones included.
-void NumberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
-    const std::vector<Node*>& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        NumberInDrawOrder(children[i], order);
-    }
-    order[node] = order.size();
-    for (; i < children.size(); ++i) {
-        NumberInDrawOrder(children[i], order);
-    }
-}
-
 }  // namespace
 
 MultiTouchListener* MultiTouchListener::create() {
     return Autorelease(new MultiTouchListener());
+}
+
+void InputDispatcher::numberInDrawOrder(Node* node,
+                                        std::unordered_map<const Node*, size_t>& order) {
+    node->sortAllChildren();
+    const std::vector<Node*>& children = node->children_;
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+        numberInDrawOrder(children[i], order);
+    }
+    order[node] = order.size();
+    for (; i < children.size(); ++i) {
+        numberInDrawOrder(children[i], order);
+    }
 }
 
 KeyListener* KeyListener::create() {
@@ -155,7 +157,7 @@ std::vector<InputDispatcher::Held<L>> InputDispatcher::activeListeners() {
     }
     if (out.size() > 1) {
         std::unordered_map<const Node*, size_t> order;
-        NumberInDrawOrder(Director::Instance().getRunningScene(), order);
+        numberInDrawOrder(Director::Instance().getRunningScene(), order);
         std::stable_sort(out.begin(), out.end(), [&order](const Held<L>& a, const Held<L>& b) {
             return order[a.node] > order[b.node];
         });
@@ -198,16 +200,24 @@ void InputDispatcher::touchesBegan(const std::vector<TouchPoint>& points) {
         Touch* raw = touch.get();
         touches_.push_back(ActiveTouch{std::move(touch), nullptr});
         Node* owner = nullptr;
+        // World transforms are memoized while only hit tests run; a handler
+        // that lets the touch pass may move nodes, so the next test starts a
+        // fresh memo.
+        static uint64_t passes = 0;
+        Node::transformPass_ = ++passes;
         for (auto it = collector.nodes.rbegin(); it != collector.nodes.rend(); ++it) {
             Node* n = *it;
             if (!n->isRunning() || !n->isTouchTarget() || !n->hitTest(p.location)) {
                 continue;
             }
+            Node::transformPass_ = 0;
             if (n->onTouchBegan(raw)) {
                 owner = n;
                 break;
             }
+            Node::transformPass_ = ++passes;
         }
+        Node::transformPass_ = 0;
         ActiveTouch* record = findTouch(p.id);
         if (record == nullptr) {
             continue;

@@ -22,6 +22,7 @@
 // Claimers and listener nodes stay alive until their callback returns.
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -144,6 +145,10 @@ private:
     };
 
     bool canDispatch() const;
+    // Draw-order index of every node under the root, hidden ones included,
+    // over the nodes' own children (not what a scroll view shows as its
+    // children).
+    static void numberInDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order);
     ActiveTouch* findTouch(int id);
     void follow(const std::vector<TouchPoint>& points, Phase phase);
     template <class L>

@@ -264,7 +264,18 @@ Transform2D Node::getNodeToParentTransform() const {
     return t;
 }
 
+uint64_t Node::transformPass_ = 0;
+
 Transform2D Node::getNodeToWorldTransform() const {
+    if (transformPass_ != 0) {
+        if (worldPass_ != transformPass_) {
+            world_ = parent_ == nullptr
+                         ? getNodeToParentTransform()
+                         : parent_->getNodeToWorldTransform().concat(getNodeToParentTransform());
+            worldPass_ = transformPass_;
+        }
+        return world_;
+    }
     Transform2D t = getNodeToParentTransform();
     for (const Node* p = parent_; p != nullptr; p = p->parent_) {
         t = p->getNodeToParentTransform().concat(t);
@@ -416,6 +427,10 @@ void Node::showFrame(const std::string&) {}
 
 void Node::visit(NodeVisitor& visitor) {
     if (!isVisible()) {
+        return;
+    }
+    if (children_.empty()) {
+        draw(visitor);
         return;
     }
     sortAllChildren();

@@ -52,11 +52,14 @@ public:
     void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     // Direct children only; the first in child order when several match.
-    Node* getChildByTag(int tag);
-    Node* getChildByName(const std::string& name);
+    // Virtual, with getChildren() and getChildrenCount(), so that a widget
+    // that keeps its children in an inner node (a scroll view) shows those
+    // as its own; the tree itself (visit, enter, exit) is never redirected.
+    virtual Node* getChildByTag(int tag);
+    virtual Node* getChildByName(const std::string& name);
     // Sorted by local z-order, then by the order they were added.
-    const std::vector<Node*>& getChildren();
-    size_t getChildrenCount() const { return children_.size(); }
+    virtual const std::vector<Node*>& getChildren();
+    virtual size_t getChildrenCount() const { return children_.size(); }
     // Re-sorts the children after z-order changes (getChildren() also does).
     void sortAllChildren();
     Node* getParent() const { return parent_; }
@@ -160,8 +163,8 @@ public:
     // Walks the subtree in draw order: children with a negative z-order, then
     // this node (draw()), then the other children. An invisible node is
     // skipped with its subtree. The touch dispatcher uses it to find touch
-    // targets, so a widget that must not be touched (a disabled tree, a
-    // clipped child) overrides it.
+    // targets, so a widget tree that must not be touched (a disabled one)
+    // overrides it; points a clipping panel cuts off are left to hitTest().
     virtual void visit(NodeVisitor& visitor);
     virtual void draw(NodeVisitor& visitor);
 
@@ -190,25 +193,34 @@ private:
     void detachChild(size_t index, bool cleanup);
 
     Node* parent_ = nullptr;
+    // Fields are grouped by use: what the draw-order walk reads first, then
+    // what a hit test reads, so that a touch touches few cache lines.
     std::vector<Node*> children_;
     bool childrenDirty_ = false;
+    bool visible_ = true;
+    bool running_ = false;
     int localZOrder_ = 0;
-    unsigned long arrival_ = 0;
-    int tag_ = kNoTag;
-    std::string name_;
-    Object* userObject_ = nullptr;
-
     Vec2 position_;
+
     Vec2 anchor_;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     float rotation_ = 0.0f;
     Size contentSize_;
-    bool visible_ = true;
+    // While the input dispatcher hit-tests a new touch (and no handler has
+    // run yet, so nothing can move), world transforms are computed once per
+    // node and reused: pass 0 means no memo.
+    static uint64_t transformPass_;
+    mutable uint64_t worldPass_ = 0;
+    mutable Transform2D world_;
+
+    unsigned long arrival_ = 0;
+    int tag_ = kNoTag;
+    std::string name_;
+    Object* userObject_ = nullptr;
     Color3B color_;
     uint8_t opacity_ = 255;
 
-    bool running_ = false;
     int actionCount_ = 0;
     int scheduleCount_ = 0;
     int listenerCount_ = 0;

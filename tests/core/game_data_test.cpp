@@ -118,6 +118,7 @@ TEST(GameDataConstruction, ServerAddressDefaultsToTheBuiltInSetting) {
     EXPECT_FALSE(gd.getServerAddress().empty());
     gd.SetServerAddress("http://127.0.0.1:9999/");
     EXPECT_EQ(gd.getServerAddress(), "http://127.0.0.1:9999/");
+    Config::Reset();
 }
 
 TEST(GameDataSingleton, CreatedOnceAndRecreatedAfterShutdownDelete) {

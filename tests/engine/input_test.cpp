@@ -33,6 +33,9 @@ public:
     bool isTouchTarget() const override { return true; }
     bool onTouchBegan(Touch* t) override {
         record("began", t);
+        if (onBegan) {
+            onBegan();
+        }
         return claims_;
     }
     void onTouchMoved(Touch* t) override { record("moved", t); }
@@ -44,6 +47,7 @@ public:
     }
     void onTouchCancelled(Touch* t) override { record("cancelled", t); }
 
+    std::function<void()> onBegan;
     std::function<void()> onEnded;
 
 private:
@@ -246,6 +250,32 @@ TEST_F(EngineTest, ClaimerThatLeftTheTreeGetsACancel) {
     input().touchesEnded({TouchPoint{3, Vec2(12, 10)}});
     EXPECT_EQ((std::vector<std::string>{"row:began:3", "row:cancelled:3"}), log);
     EXPECT_EQ(0u, input().getActiveTouchCount());
+}
+
+TEST_F(EngineTest, ATargetThatLetsATouchPassMayMoveWhatIsTestedNext) {
+    // The top target shares a parent with the one under it; its handler
+    // moves that parent away before letting the touch pass, so the next hit
+    // test must see the new place, not the one measured for the top target.
+    eng::Scene* scene = runScene();
+    Node* holder = Node::create();
+    scene->addChild(holder);
+    Pad* under = Pad::create(&log, "under");
+    holder->addChild(under);
+    Pad* mover = Pad::create(&log, "mover", /*claims=*/false);
+    holder->addChild(mover);
+    mover->onBegan = [holder] { holder->setPosition(500, 500); };
+    input().tap(Vec2(50, 50));
+    EXPECT_EQ((std::vector<std::string>{"mover:began:0"}), log);
+    EXPECT_EQ(0u, input().getActiveTouchCount());
+
+    // Moved back by a handler, the one under it is found again.
+    log.clear();
+    mover->setPosition(500, 500);
+    mover->setAnchorPoint(Vec2(0, 0));
+    holder->setPosition(-500, -500);
+    mover->onBegan = [holder] { holder->setPosition(0, 0); };
+    input().tap(Vec2(50, 50));
+    EXPECT_EQ((std::vector<std::string>{"mover:began:0", "under:began:0", "under:ended:0"}), log);
 }
 
 TEST_F(EngineTest, TransferHandsAClaimedTouchOver) {

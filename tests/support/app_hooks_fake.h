@@ -18,6 +18,7 @@
 class FakeAppHooks {
 public:
     FakeAppHooks();
+    explicit FakeAppHooks(int now) : FakeAppHooks() { now_ = now; }
     ~FakeAppHooks();
     FakeAppHooks(const FakeAppHooks&) = delete;
     FakeAppHooks& operator=(const FakeAppHooks&) = delete;

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Starts the real brackwater-server on a free port with the seed folder the
+# build made, waits for its "listening" line, checks the built archives are
+# there, and stops it with SIGTERM.
+set -u
+exe="$1"
+seed="$2"
+work=$(mktemp -d "${TMPDIR:-/tmp}/bw_srv_exe_XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+for archive in res_1_base.zip res_2_img_pack.zip; do
+    [ -s "$seed/$archive" ] || { echo "missing built archive $seed/$archive"; exit 1; }
+done
+
+"$exe" --port 0 --data "$work/data" --seed "$seed" > "$work/out" 2>&1 &
+pid=$!
+i=0
+while ! grep -q "listening on http://127.0.0.1:" "$work/out"; do
+    i=$((i + 1))
+    if [ "$i" -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+        cat "$work/out"
+        kill "$pid" 2>/dev/null
+        echo "the server did not start"
+        exit 1
+    fi
+    sleep 0.1
+done
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+cat "$work/out"
+[ "$status" -eq 0 ] || { echo "exit status $status after SIGTERM"; exit 1; }
+grep -q "brackwater-server stopping" "$work/out" || exit 1
+if grep -q "$(basename "$work")/data" "$work/out" && [ -d "$work/data" ]; then
+    exit 0
+fi
+echo "the data folder was not made"
+exit 1
