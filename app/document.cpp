@@ -101,6 +101,8 @@ Document::Document() : generator_(static_cast<std::mt19937::result_type>(std::ti
         });
     previousHooks_.random = ::SetRandomSource([this](int a, int b) { return Random(a, b); });
     previousHooks_.unlock = SetAchievementUnlock([this](int id) { CheckGoogleAchieve(id); });
+    // The user data carries the event-notification choice.
+    previousHooks_.pushFlag = SetPushEventFlagSink([this](bool on) { SetPushEventOn(on); });
 }
 
 Document::~Document() {
@@ -111,6 +113,7 @@ Document::~Document() {
     SetAnalyticsSink(std::move(previousHooks_.analytics));
     ::SetRandomSource(std::move(previousHooks_.random));
     SetAchievementUnlock(std::move(previousHooks_.unlock));
+    SetPushEventFlagSink(std::move(previousHooks_.pushFlag));
     if (nextScene_ != nullptr) {
         nextScene_->release();
     }
