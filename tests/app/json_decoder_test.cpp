@@ -574,6 +574,10 @@ TEST_F(DecoderTest, RankingAnswersUnpackTheDamageAndTheGrade) {
     EXPECT_EQ(account->medalRankingMedal, medals);
     EXPECT_EQ(account->medalRanking, 8);
     EXPECT_FLOAT_EQ(account->medalRankingGrade, 50.0f);
+
+    // Far beyond a fraction: held at the float limit rather than converted.
+    Answer(ServerAction::Get_Ranking, R"({"result":0,"ranking_grade":-1e300})");
+    EXPECT_LT(account->ranking_grade, -1e38f);
 }
 
 TEST_F(DecoderTest, RaidStartAndReward) {
