@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "app/game_sharing.h"
+#include "app/in_app_purchase.h"
+#include "app/network.h"
 #include "core/config.h"
 #include "core/game_data.h"
 #include "core/sha1.h"
@@ -28,8 +30,6 @@ struct SceneRegistry {
     Document::WorldSceneFactory world;
     Document::WorldbossSceneFactory worldboss;
     Document::ReconnectSceneFactory reconnect;
-    std::function<void()> clearRequestQueue;
-    std::function<void(bool)> pushEventRequest;
 };
 
 SceneRegistry& Registry() {
@@ -105,6 +105,8 @@ Document::Document() : generator_(static_cast<std::mt19937::result_type>(std::ti
     previousHooks_.unlock = SetAchievementUnlock([this](int id) { CheckGoogleAchieve(id); });
     // The user data carries the event-notification choice.
     previousHooks_.pushFlag = SetPushEventFlagSink([this](bool on) { SetPushEventOn(on); });
+
+    purchase_ = std::make_unique<InAppPurchase>();
 }
 
 Document::~Document() {
@@ -165,14 +167,6 @@ void Document::ClearSceneFactories() {
     r.world = nullptr;
     r.worldboss = nullptr;
     r.reconnect = nullptr;
-}
-
-void Document::SetRequestQueueClearHook(std::function<void()> hook) {
-    Registry().clearRequestQueue = std::move(hook);
-}
-
-void Document::SetPushEventRequestHook(std::function<void(bool)> hook) {
-    Registry().pushEventRequest = std::move(hook);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,8 +289,10 @@ eng::Scene* Unregistered(const char* what) {
 
 void Document::ReplaceSceneReconnect(int code) {
     ReplaceSceneReady();
-    if (Registry().clearRequestQueue) {
-        Registry().clearRequestQueue();
+    // Requests of the scene being left would only fail again; the one in
+    // flight still gets its answer decoded.
+    if (Network::net != nullptr) {
+        Network::net->ClearQueue();
     }
     DropPreload();
     currentSceneType_ = SceneType::Reconnect;
@@ -798,9 +794,10 @@ void Document::SwitchPushStamina(bool on) {
 
 void Document::SwitchPushEvent(bool on) {
     pushEventOn_ = on;
-    if (Registry().pushEventRequest) {
-        Registry().pushEventRequest(on);
-    }
+    auto payload = std::make_unique<HttpPayload>();
+    payload->flags.push_back(on);
+    Network::getInstance()->AddQueue(ServerAction::Event_Push_OnOff, std::move(payload), nullptr,
+                                     -1);
     CallPlatform("SetClientPushEnable", {plat::Arg::Flag(on)});
 }
 

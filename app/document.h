@@ -26,6 +26,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ class Scene;
 // templates so that only their callers need the full class.
 class MainScene;
 class BattleScene;
+class InAppPurchase;
 class WorldScene;
 class WorldBossScene;
 
@@ -162,13 +164,9 @@ public:
     static void RegisterReconnectSceneFactory(ReconnectSceneFactory factory);
     static void ClearSceneFactories();
 
-    // ---- hooks of the request queue ----
-    // Until the request queue exists, the two places that reach it call
-    // these: the queue is cleared when the reconnect scene is shown, and the
-    // event-notification switch queues "Event_Push_OnOff" with its flag and
-    // no asking scene.
-    static void SetRequestQueueClearHook(std::function<void()> hook);
-    static void SetPushEventRequestHook(std::function<void(bool on)> hook);
+    // ---- store purchases ----
+    // The purchase object, made with the controller.
+    InAppPurchase* getInAppPurchase() const { return purchase_.get(); }
 
     // ---- scenes ----
     // Records the running scene and its kind (the logo scene at start).
@@ -443,6 +441,8 @@ private:
     int preloadSceneType_ = -1;
     eng::Scene* preloadScene_ = nullptr;  // retained
     eng::Scene* nextScene_ = nullptr;     // retained while a switch is built
+
+    std::unique_ptr<InAppPurchase> purchase_;
 
     std::string loginId_;
     std::string loginToken_;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/json_helper.h"
+#include "app/network.h"
 #include "core/config.h"
 #include "core/game_data.h"
 #include "engine/audio.h"
@@ -79,19 +81,17 @@ protected:
         ::unsetenv(Config::kSaltVariable);
         Config::Reset();
         Document::ClearSceneFactories();
-        Document::SetRequestQueueClearHook(nullptr);
-        Document::SetPushEventRequestHook(nullptr);
         plat::SetPlatformLayer(&platform_);
     }
 
     void TearDown() override {
+        delete Network::net;
+        delete JSONHelper::helper;
         delete Document::doc;
         delete GameData::gameData;
         eng::Director::Instance().reset();
         eng::MainThreadQueue::Instance().RunPending();
         Document::ClearSceneFactories();
-        Document::SetRequestQueueClearHook(nullptr);
-        Document::SetPushEventRequestHook(nullptr);
         Config::Reset();
         eng::AudioEngine::Instance().Reset();
         plat::SetPlatformLayer(nullptr);

@@ -7,6 +7,7 @@
 
 #include "app/document.h"
 #include "app/game_sharing.h"
+#include "app/network.h"
 #include "app_fixture.h"
 #include "core/app_hooks.h"
 #include "core/app_services.h"
@@ -355,18 +356,21 @@ TEST_F(DocumentPlatform, EffectsSwitchStopsEveryEffect) {
 }
 
 TEST_F(DocumentPlatform, EventPushSwitchQueuesTheRequestThenTellsThePlatform) {
-    std::vector<std::string> order;
-    Document::SetPushEventRequestHook([this, &order](bool on) {
-        order.push_back(std::string("Event_Push_OnOff ") + (on ? "on" : "off") + " after " +
-                        std::to_string(platform_.Count("SetClientPushEnable")) + " calls");
-    });
     doc().SwitchPushEvent(false);
     EXPECT_FALSE(doc().IsPushEventOn());
-    EXPECT_EQ(order, (std::vector<std::string>{"Event_Push_OnOff off after 0 calls"}));
     EXPECT_FALSE(Last("SetClientPushEnable").Flag(0));
     doc().SwitchPushEvent(true);
     EXPECT_TRUE(doc().IsPushEventOn());
     EXPECT_TRUE(Last("SetClientPushEnable").Flag(0));
+    // Each switch queues the request with its flag, for nobody to answer.
+    const auto& queue = Network::getInstance()->getQueue();
+    ASSERT_EQ(queue.size(), 2u);
+    for (size_t i = 0; i < queue.size(); ++i) {
+        EXPECT_EQ(queue[i]->action, ServerAction::Event_Push_OnOff);
+        EXPECT_EQ(queue[i]->sceneType, -1);
+        ASSERT_NE(queue[i]->payload, nullptr);
+        EXPECT_EQ(queue[i]->payload->flags, std::vector<bool>{i == 1});
+    }
     // The flag is not a stored setting.
     eng::SettingsStore fromFile(folder_ / eng::SettingsStore::kFileName);
     EXPECT_EQ(fromFile.GetBool("Event_Push_OnOff", false), false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "app/network.h"
 #include "app_fixture.h"
 #include "engine/actions.h"
 #include "engine/audio.h"
@@ -251,8 +252,11 @@ TEST_F(DocumentScenes, SceneSpecificSwitchesBuildThroughTheirFactories) {
 
 TEST_F(DocumentScenes, ReconnectClearsTheQueueThenShowsTheCode) {
     std::vector<std::string> order;
-    Document::SetRequestQueueClearHook([&order] { order.push_back("clear queue"); });
-    Document::RegisterReconnectSceneFactory([this, &order](int code) {
+    Network* net = Network::getInstance();
+    net->AddQueue(ServerAction::Get_Ranking, nullptr, nullptr, SceneType::Battle);
+    net->AddQueue(ServerAction::Stage_Clear, nullptr, nullptr, SceneType::Battle);
+    Document::RegisterReconnectSceneFactory([this, &order, net](int code) {
+        order.push_back("queue " + std::to_string(net->getQueue().size()));
         order.push_back("build " + std::to_string(code));
         TestReconnectScene* scene = eng::CreateNode<TestReconnectScene>(&log, "reconnect");
         scene->code = code;
@@ -260,7 +264,7 @@ TEST_F(DocumentScenes, ReconnectClearsTheQueueThenShowsTheCode) {
     });
     doc().PreloadScene(SceneType::Battle);
     doc().ReplaceSceneReconnect(24);
-    EXPECT_EQ(order, (std::vector<std::string>{"clear queue", "build 24"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"queue 0", "build 24"}));
     EXPECT_EQ(doc().getCurrentSceneType(), SceneType::Reconnect);
     EXPECT_EQ(doc().getPreloadSceneType(), -1);
     eng::Director::Instance().stepFrame();

@@ -1,0 +1,93 @@
+#include "app/in_app_purchase.h"
+
+#include <functional>
+
+#include "app/battle_stub.h"
+#include "app/document.h"
+#include "app/server_action.h"
+#include "core/game_data.h"
+#include "engine/log.h"
+#include "platform/static_bridge.h"
+
+InAppPurchase::InAppPurchase() {
+    Init();
+}
+
+void InAppPurchase::Init() {
+    shopItem_ = nullptr;
+    productId_.clear();
+    key_.clear();
+    receipt_.clear();
+    signature_.clear();
+    consumed_ = false;
+}
+
+void InAppPurchase::SetData(const ShopCash* item) {
+    shopItem_ = item;
+    productId_ = item != nullptr ? item->pid : std::string();
+}
+
+void InAppPurchase::SetPid(const std::string& productId) {
+    shopItem_ = nullptr;
+    productId_ = productId;
+}
+
+void InAppPurchase::Buy(const std::string& key) {
+    if (productId_.empty()) {
+        onFailure(kFailureNoProduct);
+        return;
+    }
+    Buy(key, productId_);
+}
+
+void InAppPurchase::Buy(const std::string& key, const std::string& productId) {
+    key_ = key;
+    Document::getInstance()->SetAppState(AppState::Purchase);
+    plat::CallStaticMethod(plat::kActivityClass, "InappBuy",
+                           {plat::Arg::Text(productId), plat::Arg::Text(key)});
+}
+
+void InAppPurchase::onSuccess(const std::string& receipt, const std::string& signature) {
+    receipt_ = receipt;
+    signature_ = signature;
+    consumed_ = false;
+    Send();
+    // A receipt and its signature are as good as the purchase: never logged.
+    eng::Log("IAP - onSuccess(***,***)");
+}
+
+void InAppPurchase::onFailure(int code) {
+    eng::Log("IAP - onFailure(%d)", code);
+    if (code != kFailureNoItem && code != kFailureUnavailable && code != kFailureNoProduct &&
+        code != kFailureStore) {
+        return;
+    }
+    if (BattleScene* scene = Document::getInstance()->getBattleScene()) {
+        scene->ChangeReconnectScene(ResultCode::PurchaseFailed);
+    }
+}
+
+void InAppPurchase::Send() {
+    BattleScene* scene = Document::getInstance()->getBattleScene();
+    if (scene == nullptr || scene->uiLayer == nullptr) {
+        return;  // restored at the next start
+    }
+    scene->uiLayer->InappReward(productId_, key_, receipt_, signature_, [this] { Consume(); });
+}
+
+void InAppPurchase::Consume() {
+    if (consumed_ || receipt_.empty()) {
+        return;
+    }
+    consumed_ = true;
+    ConsumeReceipt(receipt_);
+    GameData* gd = GameData::getInstance();
+    if (const Resource::Account* account = gd->resourceData.account.get()) {
+        Document::getInstance()->EventTracking(7, productId_,
+                                               std::to_string(account->progress_stage));
+    }
+}
+
+void InAppPurchase::ConsumeReceipt(const std::string& receipt) {
+    plat::CallStaticMethod(plat::kActivityClass, "InappConsume", {plat::Arg::Text(receipt)});
+}
