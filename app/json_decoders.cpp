@@ -1,7 +1,9 @@
 // Answer decoders: which decoder runs for which action and when, and every
 // member each one reads into the game state. Every member is type-checked:
 // an answer is outside input, and a wrong type must never stop the game.
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -79,13 +81,16 @@ bool IsTrue(const Value& object, const char* key) {
     return v != nullptr && v->IsTrue();
 }
 
-// Any JSON number.
+// Any JSON number; one beyond the float range is held at its limit, since
+// converting it is undefined.
 bool IfFloat(const Value& object, const char* key, float& out) {
     const Value* v = Find(object, key);
     if (v == nullptr || !v->IsNumber()) {
         return false;
     }
-    out = static_cast<float>(v->GetDouble());
+    const double value = v->GetDouble();
+    const double limit = std::numeric_limits<float>::max();
+    out = static_cast<float>(value > limit ? limit : value < -limit ? -limit : value);
     return true;
 }
 

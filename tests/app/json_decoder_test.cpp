@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "app/battle_stub.h"
+#include "app/in_app_purchase.h"
 #include "app/json_helper.h"
 #include "tests/app/codec_fixture.h"
 #include "tests/support/report_capture.h"
@@ -574,6 +577,10 @@ TEST_F(DecoderTest, RankingAnswersUnpackTheDamageAndTheGrade) {
     EXPECT_EQ(account->medalRankingMedal, medals);
     EXPECT_EQ(account->medalRanking, 8);
     EXPECT_FLOAT_EQ(account->medalRankingGrade, 50.0f);
+
+    // Far beyond a fraction: held at the float limit rather than converted.
+    Answer(ServerAction::Get_Ranking, R"({"result":0,"ranking_grade":-1e300})");
+    EXPECT_LT(account->ranking_grade, -1e38f);
 }
 
 TEST_F(DecoderTest, RaidStartAndReward) {
@@ -696,6 +703,118 @@ TEST_F(DecoderTest, ActionsWithoutADecoderChangeNothing) {
         EXPECT_EQ(account->cash, 5) << action;
         EXPECT_EQ(account->stage_lv, 1) << action;
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Purchases, sign-in and the battle scene
+
+namespace {
+
+class RecordingLayer : public BattleUILayer {
+public:
+    void CreatePopupNativeLoginExist() override { ++nativeLoginPopups; }
+    int nativeLoginPopups = 0;
+};
+
+class RecordingBattleScene : public BattleScene {
+public:
+    bool init() override {
+        if (!BattleScene::init()) {
+            return false;
+        }
+        layer = eng::CreateNode<RecordingLayer>();
+        addChild(layer);
+        uiLayer = layer;
+        return true;
+    }
+    void RemoveCoinAll() override { ++coinCollections; }
+    RecordingLayer* layer = nullptr;
+    int coinCollections = 0;
+};
+
+class PurchaseDecoderTest : public DecoderTest {
+protected:
+    RecordingBattleScene* RunBattle() {
+        RecordingBattleScene* scene = eng::CreateNode<RecordingBattleScene>();
+        doc().SetScene(scene, SceneType::Battle);
+        return scene;
+    }
+    InAppPurchase& purchase() { return *doc().getInAppPurchase(); }
+    std::vector<std::string> Consumed() const {
+        std::vector<std::string> out;
+        for (const plat::CallRecord& call : platform_.Calls()) {
+            if (call.method == "InappConsume") {
+                out.push_back(call.Text(0));
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(PurchaseDecoderTest, TheOneTimeKeyOpensTheStore) {
+    purchase().SetPid("gem_100");
+    Answer(ServerAction::Get_InappOtpKey, R"({"result":0,"otp":"0123abcd"})");
+    const plat::CallRecord* buy = platform_.Last("InappBuy");
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ(buy->Text(0), "gem_100");
+    EXPECT_EQ(buy->Text(1), "0123abcd");
+    EXPECT_EQ(purchase().getKey(), "0123abcd");
+
+    Answer(ServerAction::Get_InappOtpKey, R"({"result":0,"otp":12})");
+    EXPECT_EQ(platform_.Count("InappBuy"), 1);
+}
+
+TEST_F(PurchaseDecoderTest, AGrantAppliesTheRewardAndAGrantMadeBeforeConsumes) {
+    purchase().SetPid("gem_100");
+    purchase().onSuccess("receipt-1", "sig");  // outside the battle: not sent
+    Answer(ServerAction::Reward_InappBuy,
+           R"({"result":0,"cash":500,"ticket":4,"monthly_remain_day":30,"purchase":2,
+               "popup_pid":"offer_2"})");
+    EXPECT_EQ(account->cash, 500);
+    EXPECT_EQ(account->ticket, 4);
+    EXPECT_EQ(account->monthly_remain_day, 30);
+    EXPECT_EQ(account->purchase, 2);
+    EXPECT_EQ(account->popup_pid, "offer_2");
+    EXPECT_TRUE(Consumed().empty());  // the battle screen consumes after its callback
+
+    Answer(ServerAction::Reward_InappBuy, R"({"result":7,"cash":1})");
+    EXPECT_TRUE(Consumed().empty());
+    EXPECT_EQ(account->cash, 500);
+
+    Answer(ServerAction::Reward_InappBuy, R"({"result":26,"cash":1})");
+    EXPECT_EQ(Consumed(), std::vector<std::string>{"receipt-1"});
+    EXPECT_EQ(account->cash, 500);
+}
+
+TEST_F(PurchaseDecoderTest, ARestoreConsumesOnlyTheReceiptsTheServerHandled) {
+    Answer(ServerAction::Restore_InappBuy,
+           R"({"result":[{"receipt":"{$id$:1}","result":true},{"receipt":"r2","result":false},
+               {"receipt":"r3","result":"true"},{"receipt":"r4","result":true}],"cash":700})");
+    EXPECT_EQ(Consumed(), (std::vector<std::string>{"{\"id\":1}", "r4"}));
+    EXPECT_EQ(account->cash, 700);
+}
+
+TEST_F(PurchaseDecoderTest, ALinkedAccountElsewhereOpensTheBattlePopup) {
+    Answer(ServerAction::Change_Native_Login, R"({"result":false})");  // no battle scene
+    RecordingBattleScene* battle = RunBattle();
+    Answer(ServerAction::Change_Native_Login, R"({"result":true})");
+    EXPECT_EQ(battle->layer->nativeLoginPopups, 0);
+    Answer(ServerAction::Change_Native_Login, R"({"result":false})");
+    EXPECT_EQ(battle->layer->nativeLoginPopups, 1);
+    Answer(ServerAction::Change_Native_Login, R"({"result":"yes"})");
+    EXPECT_EQ(battle->layer->nativeLoginPopups, 2);
+}
+
+TEST_F(PurchaseDecoderTest, ARebirthCollectsTheCoinsOfTheBattle) {
+    Answer(ServerAction::Rebirth, R"({"result":0,"rebirth_num":1})");
+    RecordingBattleScene* battle = RunBattle();
+    Answer(ServerAction::Rebirth, R"({"result":0,"rebirth_num":2})");
+    EXPECT_EQ(battle->coinCollections, 1);
+    EXPECT_EQ(account->rebirth_num, 2);
+    Answer(ServerAction::Rebirth, R"({"result":5,"rebirth_num":3})");
+    EXPECT_EQ(battle->coinCollections, 1);
 }
 
 }  // namespace
