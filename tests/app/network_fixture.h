@@ -65,6 +65,7 @@ public:
             res.status = reply.status;
             res.set_content(reply.body, "application/json");
         });
+        server_.set_tcp_nodelay(true);  // small answers go out at once
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         // stop() before the loop runs would be lost, and the join would hang.
