@@ -404,7 +404,8 @@ TEST_F(ServerLink, AnAnswerForASceneThatWasLeftChangesTheStateButCallsNobody) {
         ServerAction::Get_Postdata, nullptr, [&calls](HttpResultData) { ++calls; },
         SceneType::Title);
     ASSERT_TRUE(RunUntil([&] { return !net().isReady(); }));
-    ShowScene<RecordingBattleScene>(SceneType::Battle);
+    // The battle scene takes over before any further frame can deliver the answer.
+    doc().SetScene(eng::CreateNode<RecordingBattleScene>(), SceneType::Battle);
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(gd().resourceData.posts.size(), 1u);
