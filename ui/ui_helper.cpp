@@ -11,6 +11,7 @@
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "engine/director.h"
+#include "play/animation_object.h"
 #include "ui/common_popups.h"
 
 namespace {
@@ -229,6 +230,9 @@ void UIHelper::SetEffect(eng::Widget* holder, bool on, int index) {
         return;
     }
     holder->removeAllChildren();
+    if (on) {
+        holder->addChild(AnimationObject::createWithIndex(index, nullptr));
+    }
 }
 
 // ---- actions ----

@@ -9,7 +9,9 @@
 
 #include "battle_ui/battle_ui_layer.h"
 #include "engine/actions.h"
+#include "engine/armature.h"
 #include "engine/scroll_view.h"
+#include "play/animation_object.h"
 #include "support/design_fixture.h"
 #include "ui_fixture.h"
 
@@ -304,6 +306,33 @@ TEST_F(UIHelperTest, GradeStarsInAListOverlapByTen) {
         EXPECT_EQ(dynamic_cast<eng::ImageView*>(item)->getImageName(), "Img_Grade_Star.png");
     }
     helper().SetGradeImage(static_cast<eng::ListView*>(nullptr), 2);
+}
+
+TEST_F(UIHelperTest, SetEffectPutsTheLoopingEffectIntoTheHolder) {
+    auto record = std::make_unique<Share::AnimationObject>();
+    record->index = 103;
+    record->fileType = 2;
+    record->file = "Animation/Effect/Fx_SkillReadyLoop.ExportJson";
+    record->endTag = 1;
+    record->animationName = {"Start", "Loop"};
+    record->AnchorPoint = Share::Point{0.5f, 0.5f};
+    record->Scale = 1.0f;
+    gd().shareData.animationObjects[103] = std::move(record);
+
+    eng::Layout* holder = Panel("Effect_Pos");
+    holder->addChild(eng::ImageView::create("Gem.png"));
+    helper().SetEffect(holder, true, 103);
+    ASSERT_EQ(holder->getChildrenCount(), 1u);
+    auto* effect = dynamic_cast<AnimationObject*>(holder->getChildren()[0]);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->getArmature(), nullptr);
+    Frames(60);  // its start, then its loop: it stays
+    EXPECT_EQ(effect->getParent(), holder);
+    EXPECT_EQ(effect->getArmature()->getCurrentMovementName(), "Loop");
+
+    helper().SetEffect(holder, false, 103);
+    EXPECT_EQ(holder->getChildrenCount(), 0u);
+    helper().SetEffect(nullptr, true, 103);
 }
 
 // ---- actions ----
