@@ -23,12 +23,12 @@ void UIRoot::Init(UILayer* layer) {
 }
 
 void UIRoot::Init(UILayer* layer, UIRoot* parent) {
-    Init(layer);
+    UIRoot::Init(layer);
     this->parent = parent;
 }
 
 void UIRoot::Init(UILayer* layer, UIRoot* parent, std::string layout) {
-    Init(layer, parent);
+    UIRoot::Init(layer, parent);
     TakeWidget(getWidget(layout));
 }
 
