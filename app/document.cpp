@@ -1,5 +1,7 @@
 #include "app/document.h"
 
+#include <algorithm>
+
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
@@ -101,6 +103,8 @@ Document::Document() : generator_(static_cast<std::mt19937::result_type>(std::ti
         });
     previousHooks_.random = ::SetRandomSource([this](int a, int b) { return Random(a, b); });
     previousHooks_.unlock = SetAchievementUnlock([this](int id) { CheckGoogleAchieve(id); });
+    // The user data carries the event-notification choice.
+    previousHooks_.pushFlag = SetPushEventFlagSink([this](bool on) { SetPushEventOn(on); });
 }
 
 Document::~Document() {
@@ -111,6 +115,7 @@ Document::~Document() {
     SetAnalyticsSink(std::move(previousHooks_.analytics));
     ::SetRandomSource(std::move(previousHooks_.random));
     SetAchievementUnlock(std::move(previousHooks_.unlock));
+    SetPushEventFlagSink(std::move(previousHooks_.pushFlag));
     if (nextScene_ != nullptr) {
         nextScene_->release();
     }
@@ -804,6 +809,68 @@ void Document::SwitchPushEvent(bool on) {
 
 void Document::SetPopupPurhcase(bool on) {
     Settings().SetInt(kKeyPopupPurchase, on ? getCurrentDay() : -1);
+}
+
+bool Document::IsPopupPurchaseShow() {
+    GameData* data = GameData::getInstance();
+    const Resource::Account* account = data->resourceData.account.get();
+    if (account == nullptr || !data->isTotorialEnd()) {
+        return false;
+    }
+    const std::string& offer = data->levelData.popup_pid;
+    if (offer.empty() || offer == account->popup_pid) {
+        return false;
+    }
+    return Settings().GetInt(kKeyPopupPurchase, -1) != getCurrentDay();
+}
+
+void Document::CalLocalPush() {
+    GameData* data = GameData::getInstance();
+    if (!data->isUserDataLoaded) {
+        return;
+    }
+    eng::Log("Cal Local Push Start");
+    RemoveLocalPush(kLocalPushMoney);
+    RemoveLocalPush(kLocalPushStamina);
+
+    const Share::Stage* stage = data->getCurrentStage();
+    if (pushMoneyOn_ && data->IsMoneyAdd() && stage != nullptr) {
+        Number missing = data->getMoneyCapacity(0) - data->getMoney();
+        Number dps = data->statData.totalDps;
+        if (!dps.IsMinus()) {
+            float secondsPerKill = stage->hp.CalFloatShare(dps) +
+                                   static_cast<float>(getDataDoubleValue(0, "Monster_Spawn_Interval"));
+            bool tooSlowForBoss = stage->is_boss && secondsPerKill > data->statData.bossClearTime;
+            if (!tooSlowForBoss) {
+                float kills = missing.CalFloatShare(stage->drop_money) + 1.0f;
+                // Held to the int range: a huge share would be undefined as an int.
+                double total = static_cast<double>(secondsPerKill) *
+                               static_cast<double>(static_cast<long long>(
+                                   std::min(kills, 2147483647.0f)));
+                int seconds = total >= 2147483647.0 ? 2147483647 : static_cast<int>(total);
+                eng::Log("Money Push Time : %d", seconds);
+                if (seconds > 0) {
+                    ReserveLocalPush(kLocalPushMoney,
+                                     getDataDialogString("LocalPush_Money_Message"), seconds);
+                }
+            }
+        }
+    }
+
+    if (pushStaminaOn_) {
+        int stamina = 0;
+        int toNext = 0;
+        data->getStamina(stamina, toNext);
+        if (stamina <= 99) {
+            int seconds = toNext + 35640 - 360 * stamina;
+            eng::Log("Stamina Push Time : %d", seconds);
+            if (seconds > 0) {
+                ReserveLocalPush(kLocalPushStamina,
+                                 getDataDialogString("LocalPush_Stamina_Message"), seconds);
+            }
+        }
+    }
+    eng::Log("Cal Local Push End");
 }
 
 bool Document::IsGameAgreement() const {

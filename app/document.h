@@ -39,6 +39,7 @@
 #include "core/resource_records.h"
 #include "core/share_records.h"
 #include "core/text_source.h"
+#include "core/user_data_hooks.h"
 #include "engine/geometry.h"
 
 namespace eng {
@@ -461,5 +462,6 @@ private:
         AnalyticsSink analytics;
         ::RandomSource random;
         AchievementUnlock unlock;
+        PushEventFlagSink pushFlag;
     } previousHooks_;
 };

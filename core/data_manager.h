@@ -59,4 +59,14 @@ public:
     bool needClientUpdate = false;
     bool needShareData = false;
     bool needResources = false;
+
+    // ---- user data and event data ----
+    // The answers of "Get_Userdata" and "Get_Eventdata" into GameData: the
+    // account and the player records, and the event values of the balance
+    // values. Linking and every derived value follow with GameData::InitData.
+    // A body that is not one JSON object is reported and changes nothing
+    // (false); a member of the wrong type is reported and reads as missing.
+    bool ParseUserData(const std::string& text);
+    bool ParseEventData(const std::string& text);
+    // ---- end of user data and event data ----
 };

@@ -470,10 +470,6 @@ public:
     int CalStatueSellPrice(const Resource::Statue* statue) const;
     void CalStatueData(Resource::Statue* statue);
     int CalStatueDPSUp() const;  // the current statueDpsPercent
-
-    // Used here, built with the prices.
-    void CalMasteryUpgradePrice(Resource::Mastery* mastery);  // owned by A
-    void CalMasteryUpgradePriceAll();                          // owned by A
     // ---- end of stats, heroes, skills, artifacts ----
 
     // ---- world stages, raid, quests, achievements, events, mines, texts ----
@@ -517,6 +513,76 @@ public:
     // quest check, which runs on every tap, reports each one once.
     std::set<int> reportedMissingQuests;
     // ---- end of world stages, raid, quests, achievements, events, mines, texts ----
+
+    // ---- user data, play counters, money, stages and the battle party ----
+    // Play counters. The getters add what happened since the last update to
+    // the account's totals (0 without an account).
+    void AddClick(bool critical);
+    void SetClickSec(int n);     // taps of the last second
+    void SetCriClickSec(int n);  // critical taps of the last second
+    void FairyKill();
+    long long getClick() const;
+    long long getMonsterKill() const;
+    long long getBossKill() const;
+    long long getBoxOpen() const;
+    long long getCriticalClick() const;
+    // Folds the counters into the account; run right after the user-update
+    // request has been encoded.
+    void InitUpdateUserData();
+    // Folds the pending money into the account; run after encoding any
+    // request that carries money.
+    void InitUpdateMoney();
+    void SetUpdateUserData(int post_num, int update_time);
+
+    // Prices, money and upgrades. Prices are cached for 1, 10 and 100 levels;
+    // any other count is priced on the spot.
+    Number CalPrice(Number base, float ratio, int level, int count) const;
+    Number getClickUpgradePrice(int count);
+    bool UpgradeClickLV(int count);
+    void CalMasteryUpgradePrice(Resource::Mastery* mastery);
+    void CalMasteryUpgradePriceAll();
+    Number getMasteryUpgradePrice(Resource::Mastery* mastery, int count);
+    Number getMasteryUpgradePrice(const Share::Mastery* design, int count);
+    bool UpgradeMasteryLv(Resource::Mastery* mastery, int count);
+    Number getMoney() const;     // stored money + pending money
+    Number getAccMoney() const;  // acc_money + pending money
+    // Earnings held to the money capacity; returns what was added (see the
+    // definition for the capped case), 0 when refused.
+    Number AddMoney(Number amount);
+    void AddMoneyIgnoreCapacity(Number amount);
+    bool IsMoneyAdd() const;  // money is below the capacity
+    Number getMoneyCapacity(int extraLevels) const;
+    Number getMoneyCapacityUpgrade() const;
+    void UpgradeMoneyLV();  // affordability is the caller's test
+    int CalMoneyFillPrice() const;
+    Number MoneyFill();
+    Number getLastBossDropMoney() const;
+    void getStamina(int& stamina, int& secondsToNext) const;
+    int getStamina() const;
+    Number CalOpenBrboxOpenMoney() const;
+    int CalFairyShopResetPrice() const;
+    int CalCoinShopResetPrice() const;
+    void ResetFairyShopTime();
+    void OpenFairyShop();
+    float getSuperRebirthRatio() const;
+
+    // Stages, kills and the battle party.
+    bool SetStage(int level);  // false, nothing changed, when refused
+    bool SetCurrentStageData(int level);
+    const Share::Stage* getCurrentStage() const;
+    const Share::Monster* getRandomMonster();  // null when no monster can be drawn
+    void MonsterKill(const Share::Stage* stage, const Share::Monster* monster);
+    void MonsterKill(const Share::Stage* stage, Number count);  // kills made while away
+    void StageClear();
+    int getSlotUnlockLevel(int slot) const;
+    Resource::Character* getSlotUnlockRewardCharacter(int slot) const;
+    // Deploys a hero in reserve or in a mine crew (slot 0 or below: the first
+    // free open slot), or withdraws a hero from its battle slot. Returns the
+    // slot; a refused deployment changes nothing and returns the slot asked
+    // for when it is 0 or below, else 0.
+    int ChangePosParty(Resource::Character* hero, int slot);
+    void UndeployParty(int slotIndex);  // withdraws the hero of slot slotIndex + 1
+    // ---- end of user data, play counters, money, stages and the battle party ----
 
 private:
     void ReleaseRunningSkills();

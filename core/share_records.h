@@ -329,6 +329,10 @@ struct WorldStage {
 
     // filled from "world_monster" in ShareData.json, in file order
     std::vector<const WorldMonster*> monsterList;
+
+    // One monster's drop: a mantissa drawn from the minimum's (inclusive) to
+    // the maximum's (exclusive), with the minimum's unit.
+    Number getMonDropMoney() const;
 };
 
 // Key: index. "world_monster" in ShareData.json.

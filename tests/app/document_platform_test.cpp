@@ -470,6 +470,9 @@ TEST_F(DocumentPlatform, RulesReachTheControllerWhileItExists) {
     EXPECT_EQ(Last("EventTracking").Text(2), "Knight");
     UnlockPlatformAchievement(12);
     EXPECT_EQ(Last("openAchievement").Int(0), 12);
+    doc().SetPushEventOn(true);
+    SetPushEventFlag(false);  // the user data's "push_on"
+    EXPECT_FALSE(doc().IsPushEventOn());
 
     delete Document::doc;
     platform_.ClearCalls();
