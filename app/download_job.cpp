@@ -176,8 +176,8 @@ private:
 
 }  // namespace
 
-DownloadJob::DownloadJob(eng::HttpClient* client)
-    : client_(client), alive_(std::make_shared<char>(0)) {}
+DownloadJob::DownloadJob(eng::HttpClient* client, AddressSource address)
+    : client_(client), address_(std::move(address)), alive_(std::make_shared<char>(0)) {}
 
 DownloadJob::~DownloadJob() = default;
 
@@ -224,7 +224,7 @@ void DownloadJob::DownloadData(const std::string& path, const std::string& expec
     }
     eng::HttpRequest request;
     request.method = eng::HttpMethod::Get;
-    request.url = Config::ServerAddress() + path;
+    request.url = (address_ ? address_() : Config::ServerAddress()) + path;
     request.tag = path;
     request.read_timeout = kReadTimeout;
     std::weak_ptr<char> alive = alive_;

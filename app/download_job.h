@@ -46,8 +46,12 @@ public:
     // Unpacking copies through one buffer of this size.
     static constexpr size_t kUnzipBufferSize = 8192;
 
+    // The server address a download's path is appended to.
+    using AddressSource = std::function<std::string()>;
+
     // `client` null: the engine's shared HTTP client, looked up at each use.
-    explicit DownloadJob(eng::HttpClient* client = nullptr);
+    // `address` empty: the configured game server's address.
+    explicit DownloadJob(eng::HttpClient* client = nullptr, AddressSource address = nullptr);
     ~DownloadJob();
     DownloadJob(const DownloadJob&) = delete;
     DownloadJob& operator=(const DownloadJob&) = delete;
@@ -89,6 +93,7 @@ private:
     eng::HttpClient& Client() const;
 
     eng::HttpClient* client_;
+    AddressSource address_;
     DownloadState state_ = DownloadState::None;
     std::vector<char> received_;
     Completion completion_;
