@@ -1,6 +1,12 @@
 #include "battle_ui/battle_ui_layer.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/document.h"
+#include "app/in_app_purchase.h"
+#include "app/network.h"
+#include "play/battle_scene.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 
@@ -101,4 +107,31 @@ void BattleUILayer::GetItemList::InitWithRandomBox(UILayer* layer, UIRoot* paren
     Init(layer, parent, getWidget());
     kind = RandomBox;
     this->callback = std::move(callback);
+}
+
+void BattleUILayer::InappReward(const std::string& productId, const std::string& otp,
+                                const std::string& receipt, const std::string& signature,
+                                std::function<void()> callback) {
+    auto payload = std::make_unique<HttpPayload>();
+    payload->texts = {productId, otp, receipt, signature};
+    Network::getInstance()->AddQueue(
+        ServerAction::Reward_InappBuy, std::move(payload),
+        [callback = std::move(callback)](HttpResultData result) {
+            Document* doc = Document::getInstance();
+            if (result.errorText) {
+                // The grant must reach the server: the purchase goes again.
+                doc->getInAppPurchase()->Send();
+                return;
+            }
+            if (result.resultCode != ResultCode::Success) {
+                if (BattleScene* scene = doc->getBattleScene()) {
+                    scene->ChangeReconnectScene(result.resultCode);
+                }
+                return;
+            }
+            if (callback) {
+                callback();
+            }
+        },
+        SceneType::Battle);
 }

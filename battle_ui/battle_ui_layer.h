@@ -3,11 +3,12 @@
 //
 // So far a stand-in with only the calls that the UI framework's parts make
 // on it: the popup flags, the menu openers, the hero detail and the
-// where-to-get rows. Each call is recorded in `calls` (one text per call,
+// where-to-get rows, and the store purchase's grant request. Each call is recorded in `calls` (one text per call,
 // such as "OpenMenuWorldStage(2,1,0)") so that tests can see what a part
 // asked for; the popup flags are kept for real.
 //
 // Main thread only.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,18 @@ public:
         int stage = 0;
         TouchHandler callback;
     };
+
+    // ---- store purchase ----
+    // Queues "Reward_InappBuy" with the four texts for the battle scene. On
+    // the answer: a transport failure sends the purchase again
+    // (InAppPurchase::Send), a non-zero result goes to the reconnect scene
+    // with that code, and result 0 runs the callback.
+    virtual void InappReward(const std::string& productId, const std::string& otp,
+                             const std::string& receipt, const std::string& signature,
+                             std::function<void()> callback);
+    // The popup telling that the platform account is linked to another
+    // player; the stand-in shows nothing.
+    virtual void CreatePopupNativeLoginExist() {}
 
     std::vector<std::string> calls;
 
