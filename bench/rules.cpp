@@ -255,4 +255,39 @@ void BM_KillStackKill(benchmark::State& state) {
 }
 BENCHMARK(BM_KillStackKill)->Unit(benchmark::kMicrosecond);
 
+// One tap of the rules: the counters and the daily quest progress.
+void BM_Tap(benchmark::State& state) {
+    GameData gd;
+    BuildDesign(gd);
+    BuildPlayer(gd);
+    gd.InitData();
+    FillBattleParty(gd);
+    gd.CalStat();
+    bool critical = false;
+    for (auto _ : state) {
+        gd.AddClick(critical);
+        critical = !critical;
+        benchmark::DoNotOptimize(gd.updateUserData);
+    }
+}
+BENCHMARK(BM_Tap);
+
+// One kill of the rules: counters, drop money and the stage's kill count.
+void BM_Kill(benchmark::State& state) {
+    GameData gd;
+    BuildDesign(gd);
+    BuildPlayer(gd);
+    gd.InitData();
+    FillBattleParty(gd);
+    gd.CalStat();
+    const Share::Stage* stage = gd.getCurrentStage();
+    const Share::Monster* monster =
+        stage != nullptr && !stage->monsterList.empty() ? stage->monsterList.front() : nullptr;
+    for (auto _ : state) {
+        gd.MonsterKill(stage, monster);
+        benchmark::DoNotOptimize(gd.updateUserData);
+    }
+}
+BENCHMARK(BM_Kill);
+
 }  // namespace

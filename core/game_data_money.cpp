@@ -42,7 +42,10 @@ int TruncInt(float value) {
 // ---------------------------------------------------------------------------
 // Price curve
 
-Number GameData::CalPrice(Number base, float ratio, int level, int count) const {
+namespace {
+
+// The price of one level bought at `level`: the base raised once per level.
+Number PriceAtLevel(Number base, float ratio, int level) {
     Number price = base;
     for (int step = 0; step < level; ++step) {
         const Number before = price;
@@ -58,8 +61,29 @@ Number GameData::CalPrice(Number base, float ratio, int level, int count) const 
             }
         }
     }
+    return price;
+}
+
+// The prices of 1, 10 and 100 levels from one walk up to `level`; each total
+// is summed in the same order as a price asked for alone.
+void PriceTable(Number base, float ratio, int level, std::map<int, Number>& out) {
+    const Number price = PriceAtLevel(base, ratio, level);
     Number total = price;
     Number next = price;
+    for (int more = 1; more <= 100; ++more) {
+        if (more == 1 || more == 10 || more == 100) {
+            out[more] = total;
+        }
+        next *= ratio;
+        total += next;
+    }
+}
+
+}  // namespace
+
+Number GameData::CalPrice(Number base, float ratio, int level, int count) const {
+    Number total = PriceAtLevel(base, ratio, level);
+    Number next = total;
     for (int more = 1; more < count; ++more) {
         next *= ratio;
         total += next;
@@ -72,11 +96,8 @@ void GameData::CalClickUpgradePrice() {
     if (account == nullptr || account->click_lv == account->clickPriceLevel) {
         return;
     }
-    for (int count : kPriceCounts) {
-        account->clickPrices[count] =
-            CalPrice(levelData.click_upgrade_price, levelData.click_upgrade_price_ratio,
-                     account->click_lv, count);
-    }
+    PriceTable(levelData.click_upgrade_price, levelData.click_upgrade_price_ratio,
+               account->click_lv, account->clickPrices);
     account->clickPriceLevel = account->click_lv;
 }
 
@@ -134,10 +155,10 @@ void GameData::CalMasteryUpgradePrice(Resource::Mastery* mastery) {
                     mastery->share_mastery_index);
         return;
     }
+    PriceTable(mastery->share->upgrade_money, mastery->share->upgrade_money_ratio, mastery->lv,
+               mastery->prices);
     for (int count : kPriceCounts) {
-        mastery->prices[count] = CalPrice(mastery->share->upgrade_money,
-                                          mastery->share->upgrade_money_ratio, mastery->lv, count) *
-                                 statData.masteryPriceRate;
+        mastery->prices[count] *= statData.masteryPriceRate;
     }
     mastery->priceLevel = mastery->lv;
 }

@@ -45,9 +45,32 @@ int DecimalDigits(long long magnitude) {
 
 // Digit count of a mantissa for the float multiply: the logarithm for
 // positive values, the magnitude's digits otherwise (0 has one digit).
+// The float formula as written: the integer part of log10(value) + 1.
+int LogDigits(float value) {
+    return static_cast<int>(std::log10(value) + 1.0f);
+}
+
+constexpr long long kPowersOfTen[] = {1LL,         10LL,         100LL,        1000LL,
+                                      10000LL,     100000LL,     1000000LL,    10000000LL,
+                                      100000000LL, 1000000000LL, 10000000000LL};
+
+// Whether a value lies so close to a power of ten that the float logarithm's
+// rounding can move it across the digit boundary. Elsewhere the formula gives
+// the exact digit count, which is far cheaper to count (prices walk hundreds
+// of float products per level).
+bool NearPowerOfTen(long long value, int digits) {
+    const long long low = kPowersOfTen[digits - 1];
+    const long long high = kPowersOfTen[digits];
+    return value - low <= low / 10000 + 16 || high - value <= high / 10000 + 16;
+}
+
 int MantissaDigits(int mantissa) {
     if (mantissa > 0) {
-        return static_cast<int>(std::log10(static_cast<float>(mantissa)) + 1.0f);
+        const int exact = DecimalDigits(mantissa);
+        if (!NearPowerOfTen(mantissa, exact)) {
+            return exact;
+        }
+        return LogDigits(static_cast<float>(mantissa));
     }
     return DecimalDigits(Magnitude(mantissa));
 }
@@ -58,7 +81,21 @@ int FactorDigits(float factor) {
     if (magnitude == 0.0f) {
         return 0;
     }
-    return static_cast<int>(std::log10(magnitude) + 1.0f);
+    // Between 0.0101 and 0.9999 the formula is 0; from 1.0001 up to nine
+    // digits it is the integer part's digit count, except near a power of ten.
+    if (magnitude > 0.0101f && magnitude < 0.9999f) {
+        return 0;
+    }
+    if (magnitude > 1.0001f && magnitude < 999999999.0f) {
+        const long long whole = static_cast<long long>(magnitude);
+        const int exact = DecimalDigits(whole);
+        const double low = static_cast<double>(kPowersOfTen[exact - 1]);
+        const double high = static_cast<double>(kPowersOfTen[exact]);
+        if (magnitude - low > low * 1e-4 && high - magnitude > high * 1e-4) {
+            return exact;
+        }
+    }
+    return LogDigits(magnitude);
 }
 
 const std::array<std::string, kSuffixCount + 1>& Suffixes() {
@@ -236,29 +273,27 @@ bool Number::IsMinus() const {
 
 Number Number::operator+(Number other) const {
     Aligned a = Align(*this, other);
-    Number result = *this;
-    Number sum = MakeNumber(a.left + a.right, a.unit);
-    result.mantissa = sum.mantissa;
-    result.unit = sum.unit;
-    return result;
+    // A fresh value: the left operand's cached text is of no use to it.
+    return MakeNumber(a.left + a.right, a.unit);
 }
 
 Number& Number::operator+=(Number other) {
-    *this = *this + other;
+    const Number value = *this + other;
+    mantissa = value.mantissa;
+    unit = value.unit;
     return *this;
 }
 
 Number Number::operator-(Number other) const {
     Aligned a = Align(*this, other);
-    Number result = *this;
-    Number difference = MakeNumber(a.left - a.right, a.unit);
-    result.mantissa = difference.mantissa;
-    result.unit = difference.unit;
-    return result;
+    // A fresh value: the left operand's cached text is of no use to it.
+    return MakeNumber(a.left - a.right, a.unit);
 }
 
 Number& Number::operator-=(Number other) {
-    *this = *this - other;
+    const Number value = *this - other;
+    mantissa = value.mantissa;
+    unit = value.unit;
     return *this;
 }
 
@@ -272,14 +307,13 @@ Number Number::operator*(Number other) const {
     // Formed in 64 bits: millions times hundreds leaves the 32-bit range.
     Number product = MakeNumber(static_cast<long long>(mantissa) * rightMantissa,
                                 static_cast<long long>(unit) + rightUnit);
-    Number result = *this;
-    result.mantissa = product.mantissa;
-    result.unit = product.unit;
-    return result;
+    return product;
 }
 
 Number& Number::operator*=(Number other) {
-    *this = *this * other;
+    const Number value = *this * other;
+    mantissa = value.mantissa;
+    unit = value.unit;
     return *this;
 }
 
@@ -297,14 +331,13 @@ Number Number::operator*(float factor) const {
         }
     }
     Number product = MakeNumber(SaturatingInt(static_cast<float>(mantissa) * factor), u);
-    Number result = *this;
-    result.mantissa = product.mantissa;
-    result.unit = product.unit;
-    return result;
+    return product;
 }
 
 Number& Number::operator*=(float factor) {
-    *this = *this * factor;
+    const Number value = *this * factor;
+    mantissa = value.mantissa;
+    unit = value.unit;
     return *this;
 }
 

@@ -456,3 +456,50 @@ TEST(NumberTest, ConstructedValuesStartFromZeroCache) {
 }
 
 }  // namespace
+
+namespace {
+
+// The float multiply exactly as written, with the logarithm on every digit
+// count, to hold the counted shortcut to it.
+Number ReferenceFloatProduct(Number n, float f) {
+    int unit = n.unit;
+    while (true) {
+        int d1 = static_cast<int>(std::log10(static_cast<float>(n.mantissa)) + 1.0f);
+        int d2 = static_cast<int>(std::log10(f) + 1.0f);
+        if (d1 + d2 < 10) {
+            break;
+        }
+        f /= 1000.0f;
+        ++unit;
+        if (f == 0.0f) {
+            f = 1.0f;
+        }
+    }
+    return Number(static_cast<int>(static_cast<float>(n.mantissa) * f), unit);
+}
+
+TEST(NumberTest, FloatProductMatchesTheLogarithmFormulaNearEveryDigitBoundary) {
+    const float factors[] = {0.5f,   0.9999f, 1.0f,    1.07f,   9.9999f,  10.0f,  99.99f,
+                             100.0f, 999.5f,  1000.0f, 1234.5f, 99999.9f, 1.0e6f, 3.3e7f};
+    std::vector<int> mantissas;
+    for (long long power = 1; power <= 10000000; power *= 10) {
+        for (long long m = power - 2500; m <= power + 2500; ++m) {
+            if (m >= 1 && m <= 9999999) {
+                mantissas.push_back(static_cast<int>(m));
+            }
+        }
+    }
+    for (int m = 1; m <= 9999999; m += 997) {
+        mantissas.push_back(m);
+    }
+    for (float f : factors) {
+        for (int m : mantissas) {
+            Number n(m);
+            Number got = n * f;
+            Number want = ReferenceFloatProduct(n, f);
+            ASSERT_TRUE(Is(got, {want.mantissa, want.unit})) << m << " x " << f;
+        }
+    }
+}
+
+}  // namespace
