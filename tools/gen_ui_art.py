@@ -45,10 +45,8 @@ WIDGET_IMAGES = {
     "Img_Monster_Hp_Bar.png": (420, 28),
     "Btn_Exit.png": (64, 64),
     "Btn_GotoStage.png": (220, 72),
-    "Btn_Cancel.png": (220, 72),
     "Img_Slider_Bar.png": (12, 400),
     "Img_Slider_Ball.png": (20, 40),
-    "Img_Popup_Back.png": (900, 560),
 }
 
 

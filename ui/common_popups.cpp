@@ -9,6 +9,7 @@
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "engine/layout_animation.h"
+#include "ui/common_widgets.h"
 #include "ui/ui_helper.h"
 
 namespace {
@@ -280,6 +281,11 @@ void EventGet::Init(UILayer* layer, Resource::Character* hero) {
     const Share::Character* design = hero != nullptr ? hero->share : nullptr;
     if (design == nullptr) {
         return;
+    }
+    if (imageHolder != nullptr) {
+        CharacterIcon* icon = CharacterIcon::create(design, nullptr);
+        icon->Win();
+        imageHolder->addChild(icon);
     }
     std::string titleText;
     int kind = Hero;

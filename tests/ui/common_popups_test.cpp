@@ -10,6 +10,7 @@
 #include "battle_ui/battle_ui_layer.h"
 #include "support/design_fixture.h"
 #include "ui/common_popups.h"
+#include "ui/common_widgets.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -413,6 +414,36 @@ TEST_F(EventGetTest, AWeaponAnnouncementShowsItsStarsAndTheExchangeValue) {
     EXPECT_EQ(event->starPanel->getChildrenCount(), 2u);
     EXPECT_EQ(Sounds(), std::vector<int>{52});
     event->Clear();
+}
+
+TEST_F(EventGetTest, AHeroAnnouncementShowsTheHeroCheeringAndItsExchangeValue) {
+    Share::Character* knight = gd().shareData.characters[fixture::kKnight].get();
+    knight->FileName = "Animation/Hero/Hero_Ansel.ExportJson";
+    Resource::Character* hero = fixture::AddHero(gd(), fixture::kKnight, 11, 3);
+    hero->share = knight;
+    auto* event = new EventGet();
+    event->Init(battle, EventGet::RewardHero, fixture::kKnight, 1);
+    Show(event, EventGet::kPopupFlag);
+    eng::Widget* widget = event->widget;
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(Label(widget, "Txt_Get"), "A hero joins you!");
+    EXPECT_EQ(Label(widget, "Txt_GetName"), "Knight");
+    EXPECT_TRUE(eng::FindWidgetByPath(widget, "Pnl_Hero")->isEnabled());
+    EXPECT_FALSE(eng::FindWidgetByPath(widget, "Pnl_Weapon")->isEnabled());
+    // The design's grade (1), not the player's.
+    EXPECT_EQ(Label(widget, "Pnl_Hero/Txt_Value"), "A duplicate turns into 2 soul stones");
+    ASSERT_EQ(event->imageHolder->getChildrenCount(), 1u);
+    auto* icon = dynamic_cast<CharacterIcon*>(event->imageHolder->getChildren()[0]);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->heroData, knight);
+    EXPECT_EQ(icon->weaponData, nullptr);
+    Frames(40);
+    EXPECT_EQ(icon->getCurrentMovementName(), "Win");
+    EXPECT_TRUE(icon->isMovementPlaying());
+    EXPECT_EQ(Sounds(), std::vector<int>{52});
+    EXPECT_TRUE(Tap(widget, "Btn_Confirm"));
+    Frames(1);
+    EXPECT_EQ(battle->getRootWidget()->getChildrenCount(), 0u);
 }
 
 TEST_F(EventGetTest, AMonsterHeroAnnouncementShowsTheCoinValue) {

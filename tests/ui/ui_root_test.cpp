@@ -80,6 +80,23 @@ TEST_F(UIRootTest, APopupStartsClosedAndHasNoPanelWithoutItsLayout) {
     popup->Clear();
 }
 
+// A layout without a "Main" body: the toast, no panel, and the popup opens
+// and closes at once instead of staying blocked for ever.
+TEST_F(UIRootTest, APopupWithoutABodyIsReportedAndNeverLocksTheScreen) {
+    bool gone = false;
+    auto* popup = new TestPopup(&gone);
+    popup->Init(layer, nullptr, helper().getUIFileName("Loading", true));
+    layer->addChild(popup, 5);
+    EXPECT_EQ(MissingChildToasts(),
+              std::vector<std::string>{"UI -- Child Not Found( Loading-Main )\n"});
+    EXPECT_EQ(popup->panel, nullptr);
+    EXPECT_EQ(popup->state, State::Open);
+    popup->OpenAction(UIPopupRoot::OpenActionType::Bounce);
+    EXPECT_EQ(popup->state, State::Open);
+    popup->Close(UIPopupRoot::CloseActionType::Fade);
+    EXPECT_TRUE(gone);
+}
+
 // Scale and bounce, frame by frame to the exact end scale.
 TEST_F(UIRootTest, OpeningScalesThePanelFrameByFrameToExactlyOne) {
     struct Case {
