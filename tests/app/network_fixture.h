@@ -66,8 +66,13 @@ public:
             res.status = reply.status;
             res.set_content(reply.body, "application/json");
         });
+        server_.set_tcp_nodelay(true);  // small answers go out at once
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs would be lost, and the join would hang.
+        while (!server_.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     ~ScriptedServer() {
         server_.stop();
@@ -160,16 +165,9 @@ public:
     std::vector<int> reconnectCodes;
 };
 
-class NetworkTest : public apptest::AppTest {
+// Frames, scenes and payloads for tests that run the queue.
+class LoopTest : public apptest::AppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        Config::SetRequestHashSalt(kSalt);
-        fixture::BuildDesignData(gd());
-        account = &fixture::MakeAccount(gd(), 1001);
-        net().setServerAddress(server.Url());
-    }
-
     Network& net() { return *Network::getInstance(); }
 
     // Steps frames (with short pauses for the HTTP worker) until `done`
@@ -220,6 +218,19 @@ protected:
     // A callback that keeps every result it receives.
     HttpCallback Keep(std::vector<HttpResultData>* into) {
         return [into](HttpResultData result) { into->push_back(std::move(result)); };
+    }
+};
+
+// The queue against the scripted server, with the small design set and a
+// player.
+class NetworkTest : public LoopTest {
+protected:
+    void SetUp() override {
+        LoopTest::SetUp();
+        Config::SetRequestHashSalt(kSalt);
+        fixture::BuildDesignData(gd());
+        account = &fixture::MakeAccount(gd(), 1001);
+        net().setServerAddress(server.Url());
     }
 
     ScriptedServer server;
