@@ -2,7 +2,8 @@
 
 #include <functional>
 
-#include "app/battle_stub.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "play/battle_scene.h"
 #include "app/document.h"
 #include "app/server_action.h"
 #include "core/game_data.h"

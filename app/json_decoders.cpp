@@ -137,7 +137,9 @@ void SetAccountInt(int Resource::Account::*field, int value) {
     }
 }
 
-bool Holds(JSONHelper::DecodeWhen when, const HttpResultData& result) {
+}  // namespace
+
+bool JSONHelper::ConditionHolds(DecodeWhen when, const HttpResultData& result) {
     const bool zero = result.resultCode == ResultCode::Success;
     const bool fresh = !result.isDuplicateQueued;
     switch (when) {
@@ -154,8 +156,6 @@ bool Holds(JSONHelper::DecodeWhen when, const HttpResultData& result) {
     }
     return false;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Dispatch
@@ -233,7 +233,7 @@ void JSONHelper::Decode(HttpResultData& result) {
     if (result.resultCode == ResultCode::NoApply24 || result.resultCode == ResultCode::NoApply25) {
         return;
     }
-    if (!Holds(DecodeCondition(result.action), result)) {
+    if (!ConditionHolds(DecodeCondition(result.action), result)) {
         return;
     }
     // An answer that is JSON but not an object has no members: every member

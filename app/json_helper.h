@@ -61,6 +61,8 @@ public:
     // result 0 and consumes the purchase on 26 (already granted), and does
     // nothing on any other code.
     static DecodeWhen DecodeCondition(int action);
+    // Whether a result meets a run condition.
+    static bool ConditionHolds(DecodeWhen when, const HttpResultData& result);
     void Decode(HttpResultData& result);
 
     // The "result" member of `document` when it is an integer, else 0.

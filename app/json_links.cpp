@@ -1,6 +1,7 @@
 #include "app/json_links.h"
 
-#include "app/battle_stub.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "play/battle_scene.h"
 #include "app/document.h"
 #include "app/in_app_purchase.h"
 

@@ -183,24 +183,6 @@ bool IsSecretKey(const std::string& key) {
     return key == "id" || key == "otp" || key == "receipt" || key == "signature";
 }
 
-bool HoldsCondition(JSONHelper::DecodeWhen when, const HttpResultData& result) {
-    const bool zero = result.resultCode == ResultCode::Success;
-    const bool fresh = !result.isDuplicateQueued;
-    switch (when) {
-        case JSONHelper::DecodeWhen::Always:
-            return true;
-        case JSONHelper::DecodeWhen::ResultZero:
-            return zero;
-        case JSONHelper::DecodeWhen::NotDuplicate:
-            return fresh;
-        case JSONHelper::DecodeWhen::ResultZeroNotDuplicate:
-            return zero && fresh;
-        case JSONHelper::DecodeWhen::None:
-            break;
-    }
-    return false;
-}
-
 // The ints of a merged upgrade's payload, when it has as many as its action
 // needs (a short payload is never merged: the encoder refuses it later).
 bool HasInts(const HttpRequestData& request, size_t count) {
@@ -553,7 +535,7 @@ void Network::Decoding(HttpResultData& result) {
     if (result.resultCode == ResultCode::NoApply24 || result.resultCode == ResultCode::NoApply25) {
         return;
     }
-    if (HoldsCondition(JSONHelper::DecodeCondition(result.action), result)) {
+    if (JSONHelper::ConditionHolds(JSONHelper::DecodeCondition(result.action), result)) {
         codec->Decode(result);
     }
 }

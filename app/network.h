@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "app/download_job.h"
 #include "app/server_action.h"
 #include "engine/http_client.h"
 #include "engine/node.h"
@@ -125,6 +126,19 @@ public:
     // Tests point the queue at a loopback server.
     void setServerAddress(const std::string& address) { serverAddress_ = address; }
 
+    // ---- file downloads (app/network_download.cpp; DownloadJob runs the steps) ----
+    // Downloads do not use the action queue; one runs at a time.
+    using DownloadState = DownloadJob::DownloadState;
+    // GET of the server address followed by `path`; the bytes are accepted
+    // only when their SHA-1 text equals `hash`, written under the same path in
+    // the writable folder and, with `unzip`, unpacked there (the archive is
+    // then removed). `completion` gets the result once, on a later frame.
+    void DownloadData(const std::string& path, const std::string& hash, bool unzip,
+                      std::function<void(bool)> completion);
+    DownloadState getDownloadState() const;
+    // Received and announced bytes of the running download.
+    eng::HttpProgress getDownloadProgress() const;
+
 private:
     // Hands the final answer of the current request to its callback (when
     // its scene is current) and frees it.
@@ -144,4 +158,5 @@ private:
     // HTTP completions hold a weak reference: an answer that arrives after
     // the queue is gone does nothing.
     std::shared_ptr<char> alive_;
+    DownloadJob download_{nullptr, [this] { return serverAddress_; }};
 };

@@ -34,6 +34,10 @@ function(bw_library name)
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
         target_compile_options(${name} PRIVATE ${BW_WARNINGS})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+        # The game's folders call each other (the controller reaches the
+        # battle screen, the toolbox the play effects): repeat the group on
+        # the link line often enough for every chain of references.
+        set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})

@@ -8,10 +8,15 @@
 // actions and schedules, but it is never put into a scene; the app's shutdown
 // deletes it (`delete DataManager::dataManager`, which clears the pointer).
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/node.h"
+
+// The request queue's records (app/server_action.h).
+struct HttpPayload;
+struct HttpResultData;
 
 class DataManager : public eng::Node {
 public:
@@ -28,6 +33,18 @@ public:
         ShareFile = 0,        // "ShareData.json"
         ResourceArchive = 1,  // one archive of the resource list
     };
+
+    // What the version check hands to its result callback.
+    enum VersionCheckResult : int {
+        NetworkError = 0,
+        ClientUpdate = 1,  // the server names a newer client
+        ServerClosed = 2,
+        DataReady = 3,
+    };
+
+    // Version files in the writable folder, written whole without a line end.
+    static constexpr const char* kDBVersionFile = "dbver.dat";
+    static constexpr const char* kResVersionFile = "resver.dat";
 
     static DataManager* dataManager;
     static DataManager* getInstance();
@@ -69,4 +86,38 @@ public:
     bool ParseUserData(const std::string& text);
     bool ParseEventData(const std::string& text);
     // ---- end of user data and event data ----
+
+    // ---- version check and content download (app/data_manager_download.cpp) ----
+    // These talk to the request queue and the download transport, which live
+    // in app/, so they are defined there and only the app links them.
+    //
+    // Asks the server for the current versions and brings the share data and
+    // the resources up to date; `callback` (replacing a stored one) receives
+    // one VersionCheckResult.
+    void StartVersionCheckAndDownload(std::function<void(int)> callback);
+    // Fetches the event data; `callback` runs once it is read.
+    void StartDownloadEvent(std::function<void()> callback);
+    // "(done/count)" of the current resource list.
+    std::string getDownloadProgressString() const;
+
+    // The steps of the machine.
+    void ChangeState(State next);
+    void CheckVersions(const std::string& text);
+    void NetworkEndCallback(HttpResultData result);
+    void DoNetwork(int action, std::unique_ptr<HttpPayload> payload);
+    void StartDownloadShare(std::function<void()> callback);
+    void StartDownloadRes(std::function<void()> callback);
+    void ParseResourceList(std::vector<std::string>& names, const std::string& text);
+    void DownloadResource();
+    void DownloadCallback(bool ok, DownloadResourceType type);
+    void ResultCallback(int result);
+    void LoadLocalVersion();
+    void SaveLocalDBVersion();
+    void SaveLocalResVersion();
+
+    // Whether the version text `server` is above `local` in byte-wise text
+    // order: the first differing byte decides, and a text that starts with
+    // the whole shorter one is the greater.
+    static bool IsNewerVersionText(const std::string& server, const std::string& local);
+    // ---- end of version check and content download ----
 };

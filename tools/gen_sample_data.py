@@ -132,6 +132,21 @@ MASTERY_KIND_NAMES = {
     21: "Thief Catcher", 22: "Stone Finder", 23: "Exploit", 24: "Growth Spurt",
     25: "Crescendo",
 }
+# What each mastery kind does, with its value text (UIHelper::StringMasteryData:
+# tenths for kinds 5, 6, 8, 10, 13, 16, 17, hundredths for 4 and 14, the big
+# number otherwise); "##101##" and "##102##" are the special multipliers.
+MASTERY_KIND_TEXTS = {
+    0: "Damage +%s", 1: "This hero's damage +%s%%", 2: "Every hero's damage +%s%%",
+    3: "Damage while away +%s%%", 4: "Combo damage +%s%%", 5: "Critical chance +%s%%",
+    6: "Critical damage +%s", 7: "Tap damage +%s%%", 8: "Party damage added to taps +%s%%",
+    9: "Gold found +%s%%", 10: "Any-stage monsters +%s%%", 11: "Boss gold +%s%%",
+    12: "Gold while away +%s%%", 13: "Lucky coins +%s%%", 14: "Combo gold +%s%%",
+    15: "Skill power +%s%%", 16: "Raid damage +%s%% (x##101## special)",
+    17: "Raid tap damage +%s%% (x##102## special)", 18: "Strike damage +%s%%",
+    19: "Arcane damage +%s%%", 20: "Weak-point damage +%s", 21: "Thief gems +%s%%",
+    22: "Thief stones +%s%%", 23: "Weak point against all +%s%%", 24: "Growth +%s%%",
+    25: "Combo over 25 +%s%%",
+}
 # Value per level of each kind (percent kinds small, flat damage by hero).
 MASTERY_KIND_DATA = {
     1: 5, 2: 2, 3: 4, 4: 2, 5: 1, 6: 5, 7: 3, 8: 1, 9: 3, 10: 1, 11: 5, 12: 4, 13: 1,
@@ -371,15 +386,16 @@ STATUES = [
     ("Thief's Whistle", 18, 10.0, 2.0),
     ("Miner's Lamp", 19, 2.0, 0.5),
 ]
+# The value text (UIHelper::StringStatueData) carries its own sign and unit.
 STATUE_KIND_TEXTS = {
-    0: "Every hero's damage +%s%%", 1: "Strike heroes' damage +%s%%",
-    2: "Arcane heroes' damage +%s%%", 3: "Vanguard damage +%s%%", 4: "Marksman damage +%s%%",
-    5: "Mystic damage +%s%%", 6: "Tinker damage +%s%%", 7: "Monster heroes' damage +%s%%",
-    8: "Gold found +%s%%", 9: "Boss hit points -%s%%", 10: "Boss time +%s seconds",
-    11: "Critical chance +%s%%", 12: "Critical damage +%s", 13: "Tap damage +%s%%",
-    14: "Party damage added to taps +%s%%", 15: "Mastery prices -%s%%",
-    16: "Rebirth stones +%s%%", 17: "Monsters per stage -%s", 18: "Taps to call a thief -%s",
-    19: "Mine repair prices -%s%%",
+    0: "Every hero's damage %s", 1: "Strike heroes' damage %s",
+    2: "Arcane heroes' damage %s", 3: "Vanguard damage %s", 4: "Marksman damage %s",
+    5: "Mystic damage %s", 6: "Tinker damage %s", 7: "Monster heroes' damage %s",
+    8: "Gold found %s", 9: "Boss hit points -%s", 10: "Boss time +%s seconds",
+    11: "Critical chance %s", 12: "Critical damage %s", 13: "Tap damage %s",
+    14: "Party damage added to taps %s", 15: "Mastery prices -%s",
+    16: "Rebirth stones %s", 17: "Monsters per stage -%s", 18: "Taps to call a thief -%s",
+    19: "Mine repair prices -%s",
 }
 
 
@@ -924,7 +940,7 @@ def build_dialog_texts():
         texts.append(("DailyQuestExp%d" % t, text))
     kinds = sorted({0} | set(MASTERY_KINDS))
     for kind in kinds:
-        texts.append(("MasteryTypeExp%d" % kind, MASTERY_KIND_NAMES[kind]))
+        texts.append(("MasteryTypeExp%d" % kind, MASTERY_KIND_TEXTS[kind]))
     for kind in sorted(STATUE_KIND_TEXTS):
         texts.append(("StatueAbilityType%d" % kind, STATUE_KIND_TEXTS[kind]))
     return texts

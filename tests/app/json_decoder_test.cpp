@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/battle_stub.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "play/battle_scene.h"
 #include "app/in_app_purchase.h"
 #include "app/json_helper.h"
 #include "tests/app/codec_fixture.h"

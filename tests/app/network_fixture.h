@@ -19,7 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/battle_stub.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "play/battle_scene.h"
 #include "app/document.h"
 #include "app/json_helper.h"
 #include "app/network.h"

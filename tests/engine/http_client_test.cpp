@@ -94,6 +94,11 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // The library ignores a stop that comes before its accept loop runs:
+        // wait for the loop, or a quick test would hang in the destructor.
+        for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
     }
     ~LoopbackServer() {
         release_slow.Open();

@@ -1,0 +1,77 @@
+#pragma once
+// BattleUILayer: the battle screen's interface layer.
+//
+// So far a stand-in with only the calls that the UI framework's parts make
+// on it: the popup flags, the menu openers, the hero detail and the
+// where-to-get rows, and the store purchase's grant request. Each call is recorded in `calls` (one text per call,
+// such as "OpenMenuWorldStage(2,1,0)") so that tests can see what a part
+// asked for; the popup flags are kept for real.
+//
+// Main thread only.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/resource_records.h"
+#include "ui/ui_root.h"
+
+class BattleUILayer : public UILayer {
+public:
+    static constexpr int kPopupCheckerCount = 23;
+
+    static BattleUILayer* create();
+    // The interface layer of the running battle scene, or null when the
+    // battle scene is not the current scene.
+    static BattleUILayer* getRunning();
+
+    bool init() override;
+
+    // ---- popup flags ----
+    void SetPopupChecker(int flag, bool on);
+    bool GetPopupChecker(int flag) const;
+    bool GetAllPopupChecker() const;
+
+    // ---- menus and popups ----
+    void OpenMenuDailyQuest();
+    void OpenMenuAchievement();
+    void OpenMenuWorldStage(int area, int stage, bool popup,
+                            std::map<int, Resource::Character*>* party);
+    void CreatePopupCharacter(Resource::Character* hero, int listType, int index, int panelState);
+
+    // A where-to-get row (a world stage, the goblin, the chest shop).
+    class GetItemList : public UIListRoot {
+    public:
+        enum Kind { Stage = 0, Goblin = 1, RandomBox = 2 };
+
+        using UIListRoot::Init;
+        void InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage,
+                           TouchHandler callback);
+        void InitWithGoblin(UILayer* layer, UIRoot* parent);
+        void InitWithRandomBox(UILayer* layer, UIRoot* parent, TouchHandler callback);
+        // The row widget.
+        static eng::Widget* getWidget();
+
+        int kind = -1;
+        int area = 0;
+        int stage = 0;
+        TouchHandler callback;
+    };
+
+    // ---- store purchase ----
+    // Queues "Reward_InappBuy" with the four texts for the battle scene. On
+    // the answer: a transport failure sends the purchase again
+    // (InAppPurchase::Send), a non-zero result goes to the reconnect scene
+    // with that code, and result 0 runs the callback.
+    virtual void InappReward(const std::string& productId, const std::string& otp,
+                             const std::string& receipt, const std::string& signature,
+                             std::function<void()> callback);
+    // The popup telling that the platform account is linked to another
+    // player; the stand-in shows nothing.
+    virtual void CreatePopupNativeLoginExist() {}
+
+    std::vector<std::string> calls;
+
+private:
+    bool popupChecker_[kPopupCheckerCount] = {};
+};

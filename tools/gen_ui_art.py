@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Writes the sample art of Brackwater's shared UI widgets in the stand-in
+engine's formats (engine/README.md): the hero armatures, the armatures of the
+effects the widgets show, and the sprite sheets of the widgets' images, of the
+design icons and of the armatures' skins.
+
+It reads the design tables in assets/data/ (written by gen_sample_data.py),
+so run it after that script whenever heroes, weapons, skills or the effect
+list change:
+
+    python3 tools/gen_ui_art.py
+
+The output is committed and deterministic; the build never runs this script.
+"""
+
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ASSETS = os.path.join(ROOT, "assets")
+DATA = os.path.join(ASSETS, "data")
+
+# Hero movements, in frames of 1/30 s: "Idle" and "Win" loop; "Attack"
+# returns to "Idle" when it completes.
+HERO_MOVEMENTS = [("Idle", 24, True), ("Attack", 12, False), ("Win", 30, True)]
+HERO_SIZE = [120, 160]
+
+# The effects the shared widgets add by index (the skill icon's ready and
+# running effects). Movement lengths by movement name.
+UI_EFFECTS = [102, 103, 104, 105]
+EFFECT_MOVEMENTS = {"Play": (15, False), "Start": (10, False), "Loop": (30, True)}
+EFFECT_SIZE = [90, 90]
+
+# Images of the widget layouts (sheet "UI/Brackwater_UI1.plist"), with their
+# sizes.
+WIDGET_IMAGES = {
+    "Btn_Skill_Info.png": (72, 72),
+    "Img_Skill_Slot.png": (84, 84),
+    "Img_Skill_Lock.png": (84, 84),
+    "Img_Hero_Frame.png": (120, 120),
+    "Img_Selected_Dark.png": (120, 120),
+    "Img_Place_Frame.png": (100, 100),
+    "Img_Skill_Row.png": (860, 110),
+    "Img_Skill_Frame.png": (90, 90),
+    "Img_Monster_Hp_Bar.png": (420, 28),
+    "Btn_Exit.png": (64, 64),
+    "Btn_GotoStage.png": (220, 72),
+    "Img_Slider_Bar.png": (12, 400),
+    "Img_Slider_Ball.png": (20, 40),
+}
+
+
+def load(table, member):
+    with open(os.path.join(DATA, table), encoding="utf-8") as f:
+        return json.load(f)[member]
+
+
+def write(path, value):
+    full = os.path.join(ASSETS, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(json.dumps(value, indent=2, sort_keys=True) + "\n")
+
+
+def base_name(path):
+    name = path.rsplit("/", 1)[-1]
+    return name.rsplit(".", 1)[0] if "." in name else name
+
+
+def names_of(value):
+    return [value] if isinstance(value, str) else list(value)
+
+
+def armature(name, size, bones, movements):
+    return {"armatures": [{
+        "name": name,
+        "size": size,
+        "bones": bones,
+        "movements": [dict({"name": m, "frames": n}, **({"loop": True} if loop else {}))
+                      for m, n, loop in movements],
+    }]}
+
+
+def hero_armatures(heroes, weapons):
+    """One file per hero armature: the skin bones of the hero records (first
+    image first) and the weapon bone, which shows nothing until a weapon is
+    put on."""
+    files = {}
+    for hero in heroes:
+        bones = files.setdefault(hero["FileName"], {})
+        for entry in hero.get("Bone", []) + hero.get("ActiveSkillBone", []):
+            bones.setdefault(entry["name"], [])
+            if entry["image"] not in bones[entry["name"]]:
+                bones[entry["name"]].append(entry["image"])
+    weapon_bones = sorted({b["name"] for w in weapons for b in w.get("Bone", [])})
+    for path in sorted(files):
+        bones = []
+        for i, (bone, images) in enumerate(sorted(files[path].items())):
+            bones.append({"name": bone, "position": [60, 60 + 20 * i], "displays": images})
+        for bone in weapon_bones:
+            if bone not in files[path]:
+                bones.append({"name": bone, "position": [90, 70], "display": -1})
+        write(path, armature(base_name(path), HERO_SIZE, bones, HERO_MOVEMENTS))
+    return sorted(files)
+
+
+def effect_armatures(records):
+    written = []
+    by_index = {r["index"]: r for r in records}
+    for index in UI_EFFECTS:
+        record = by_index[index]
+        if record["fileType"] != 2:
+            continue
+        movements = []
+        for m in names_of(record["animationName"]):
+            frames, loop = EFFECT_MOVEMENTS[m]
+            movements.append((m, frames, loop))
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+        written.append(record["file"])
+    return written
+
+
+def sheet(texture, frames):
+    """Frames laid out in rows of a 2048-pixel-wide texture."""
+    out, x, y, row = {}, 0, 0, 0
+    for name in sorted(frames):
+        w, h = frames[name]
+        if x + w > 2048:
+            x, y, row = 0, y + row, 0
+        out[name] = {"rect": [x, y, w, h]}
+        x, row = x + w, max(row, h)
+    return {"texture": texture, "frames": out}
+
+
+def icon_frames(heroes, weapons, skills, monsters):
+    frames = {}
+    for hero in heroes:
+        frames[hero["Icon"]] = (96, 96)
+        frames[hero["StoneImage"]] = (64, 64)
+    for weapon in weapons:
+        frames[weapon["Image"]] = (96, 96)
+        frames[weapon["StoneImage"]] = (64, 64)
+    for skill in skills:
+        frames[skill["image"]] = (80, 80)
+    for monster in monsters:
+        frames[monster["Icon"]] = (96, 96)
+    return frames
+
+
+def skin_frames(heroes, weapons):
+    """The images the armatures' bones show and take on."""
+    frames = {"Effect/Glow_Skill.png": (90, 90)}
+    for hero in heroes:
+        for entry in hero.get("Bone", []) + hero.get("ActiveSkillBone", []):
+            frames[entry["image"]] = (120, 160)
+    for weapon in weapons:
+        for entry in weapon.get("Bone", []):
+            frames[entry["image"]] = (60, 120)
+    return frames
+
+
+def main():
+    heroes = load("data_character.json", "Character")
+    weapons = load("data_weapon.json", "Weapon")
+    skills = load("data_activeSkill.json", "Active_Skill")
+    monsters = load("data_monster.json", "Monster")
+    records = load("data_animationObject.json", "AnimationObject")
+
+    hero_armatures(heroes, weapons)
+    effect_armatures(records)
+    write("UI/Brackwater_UI1.plist", sheet("UI/Brackwater_UI1.png", WIDGET_IMAGES))
+    write("Image/Icons_0.plist",
+          sheet("Image/Icons_0.png", icon_frames(heroes, weapons, skills, monsters)))
+    write("Image/Characters_Effects0.plist",
+          sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
+
+
+if __name__ == "__main__":
+    main()
