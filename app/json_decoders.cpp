@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "core/data_reading.h"
 #include "app/json_helper.h"
 #include "app/json_links.h"
 #include "core/game_data.h"
@@ -88,9 +89,7 @@ bool IfFloat(const Value& object, const char* key, float& out) {
     if (v == nullptr || !v->IsNumber()) {
         return false;
     }
-    const double value = v->GetDouble();
-    const double limit = std::numeric_limits<float>::max();
-    out = static_cast<float>(value > limit ? limit : value < -limit ? -limit : value);
+    out = datafile::ToFloat(*v);
     return true;
 }
 

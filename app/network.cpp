@@ -1,5 +1,7 @@
 #include "app/network.h"
 
+#include "core/data_reading.h"
+
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -525,7 +527,7 @@ void Network::Decoding(HttpResultData& result) {
     JSONHelper* codec = JSONHelper::getInstance();
     rapidjson::Document& document = codec->document;
     // Iterative parsing: a deeply nested answer cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(result.body.data(), result.body.size());
+    document.Parse<datafile::kParseFlags>(result.body.data(), result.body.size());
     if (document.HasParseError()) {
         document.SetObject();
         result.resultCode = ResultCode::NotJson;

@@ -16,15 +16,13 @@
 #include <rapidjson/error/en.h>
 
 #include "core/data_manager.h"
+#include "core/data_reading.h"
 #include "core/game_data.h"
 #include "core/report.h"
 #include "core/user_data_hooks.h"
 #include "engine/log.h"
 
 namespace {
-
-// The iterative parser, so that deeply nested input cannot exhaust the stack.
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
 
 // Reads the members of one object of an answer: the root, or an element of
 // one of its arrays (then `array` and `position` name it in reports).
@@ -96,15 +94,7 @@ public:
             Report("FLOAT", key, *value);
             return 0.0f;
         }
-        const double number = value->GetDouble();
-        const double limit = std::numeric_limits<float>::max();
-        if (number > limit) {
-            return std::numeric_limits<float>::max();
-        }
-        if (number < -limit) {
-            return -std::numeric_limits<float>::max();
-        }
-        return static_cast<float>(number);
+        return datafile::ToFloat(*value);
     }
 
     // A Number: the integer pair K ":n" (mantissa) and K ":u" (unit).
@@ -178,7 +168,7 @@ private:
 
 // Parses an answer body that must be one JSON object.
 bool ParseObject(const std::string& text, const char* what, rapidjson::Document& document) {
-    document.Parse<kParseFlags>(text.data(), text.size());
+    document.Parse<datafile::kParseFlags>(text.data(), text.size());
     if (document.HasParseError()) {
         ReportError("ERROR -- %s is not JSON: %s (offset %zu)", what,
                     rapidjson::GetParseError_En(document.GetParseError()),
@@ -212,21 +202,11 @@ void ForEachElement(const AnswerReader& root, const char* key, Read read) {
     }
 }
 
-// The record under `key`, made when missing. An existing record is updated
-// in place, so that nothing pointing at it is left dangling.
-template <typename T>
-T& Slot(RecordMap<T>& table, int key) {
-    std::unique_ptr<T>& slot = table[key];
-    if (slot == nullptr) {
-        slot = std::make_unique<T>();
-    }
-    return *slot;
-}
-
-// The same, with the record brought back to its new-record defaults.
+// The record under `key` (made when missing; an existing record is updated
+// in place, so nothing pointing at it is left dangling), brought back to its new-record defaults.
 template <typename T>
 T& FreshSlot(RecordMap<T>& table, int key) {
-    T& record = Slot(table, key);
+    T& record = datafile::FindOrCreate(table, key);
     record = T();
     return record;
 }
@@ -293,7 +273,7 @@ void ReadRecords(const AnswerReader& root, GameData& gd) {
         if (!e.Key("share:character:index", &key)) {
             return;
         }
-        Resource::CharacterStone& stone = Slot(res.characterStones, key);
+        Resource::CharacterStone& stone = datafile::FindOrCreate(res.characterStones, key);
         stone.share_character_index = key;
         stone.num = e.Int("num");
     });
@@ -305,7 +285,7 @@ void ReadRecords(const AnswerReader& root, GameData& gd) {
         }
         // A hero neither copies nor moves (its skill entry links back to
         // it): its fields are set one by one.
-        Resource::Character& hero = Slot(res.characters, key);
+        Resource::Character& hero = datafile::FindOrCreate(res.characters, key);
         hero.index = e.Int64Text("index");
         hero.share_character_index = key;
         hero.grade = e.Int("grade");
@@ -345,7 +325,7 @@ void ReadRecords(const AnswerReader& root, GameData& gd) {
         if (!e.Key("share:weapon:index", &key)) {
             return;
         }
-        Resource::WeaponStone& stone = Slot(res.weaponStones, key);
+        Resource::WeaponStone& stone = datafile::FindOrCreate(res.weaponStones, key);
         stone.share_weapon_index = key;
         stone.num = e.Int("num");
     });
