@@ -6,9 +6,9 @@
 #include "app/document.h"
 #include "app/in_app_purchase.h"
 #include "app/network.h"
-#include "play/battle_scene.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "play/battle_scene.h"
 
 BattleUILayer* BattleUILayer::create() {
     return eng::CreateNode<BattleUILayer>();
@@ -134,4 +134,8 @@ void BattleUILayer::InappReward(const std::string& productId, const std::string&
             }
         },
         SceneType::Battle);
+}
+
+void BattleUILayer::CouponResult(int gems) {
+    calls.push_back("CouponResult(" + std::to_string(gems) + ")");
 }

@@ -3,9 +3,9 @@
 //
 // So far a stand-in with only the calls that the UI framework's parts make
 // on it: the popup flags, the menu openers, the hero detail and the
-// where-to-get rows, and the store purchase's grant request. Each call is recorded in `calls` (one text per call,
-// such as "OpenMenuWorldStage(2,1,0)") so that tests can see what a part
-// asked for; the popup flags are kept for real.
+// where-to-get rows, and the store purchase's grant request. Each call is recorded in `calls` (one
+// text per call, such as "OpenMenuWorldStage(2,1,0)") so that tests can see what a part asked for;
+// the popup flags are kept for real.
 //
 // Main thread only.
 #include <functional>
@@ -69,6 +69,9 @@ public:
     // The popup telling that the platform account is linked to another
     // player; the stand-in shows nothing.
     virtual void CreatePopupNativeLoginExist() {}
+    // A redeemed coupon's result from the platform; recorded as
+    // "CouponResult(<gems>)".
+    virtual void CouponResult(int gems);
 
     std::vector<std::string> calls;
 
