@@ -17,6 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+HttpObserver& ObserverSlot() {
+    static HttpObserver observer;
+    return observer;
+}
+
 struct ProgressCell {
     std::atomic<int64_t> received{0};
     std::atomic<int64_t> expected{-1};
@@ -194,9 +199,22 @@ void HttpClient::Impl::Complete(std::unique_ptr<Transfer> t, bool ok, long statu
     response.body = std::move(t->body);
     // The callback travels to the main thread, where it runs or is dropped:
     // whatever it holds is never released on this thread.
+    HttpExchange exchange;
+    exchange.method = t->request.method;
+    exchange.url = t->request.url;
+    exchange.tag = t->request.tag;
+    exchange.sent_bytes = t->request.body.size();
     std::function<void()> deliver = [alive = alive, callback = std::move(t->request.callback),
+                                     exchange = std::move(exchange),
                                      response = std::move(response)]() {
-        if (alive->load() && callback) {
+        if (!alive->load()) {
+            return;
+        }
+        if (ObserverSlot()) {
+            HttpObserver observer = ObserverSlot();  // it may replace itself
+            observer(exchange, response);
+        }
+        if (callback) {
             callback(response);
         }
     };
@@ -366,6 +384,12 @@ HttpProgress HttpClient::GetProgress(uint64_t id) const {
     result.received = it->second->received.load();
     result.expected = it->second->expected.load();
     return result;
+}
+
+HttpObserver HttpClient::SetObserver(HttpObserver observer) {
+    HttpObserver previous = std::move(ObserverSlot());
+    ObserverSlot() = std::move(observer);
+    return previous;
 }
 
 }  // namespace eng

@@ -47,6 +47,15 @@ struct HttpProgress {
     int64_t expected = -1;  // the announced length, -1 while unknown
 };
 
+// What an observer learns of one finished exchange: never the bytes sent.
+struct HttpExchange {
+    HttpMethod method = HttpMethod::Get;
+    std::string url;
+    std::string tag;
+    size_t sent_bytes = 0;  // the request body's length
+};
+using HttpObserver = std::function<void(const HttpExchange&, const HttpResponse&)>;
+
 class HttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultReadTimeout{60000};
@@ -74,6 +83,11 @@ public:
 
     // Progress of a running transfer, readable from any thread.
     HttpProgress GetProgress(uint64_t id) const;
+
+    // Sees every exchange on the main thread just before its callback runs
+    // (the desktop runner's session log). Process-wide; an empty observer
+    // removes it; returns the previous one. Main thread only.
+    static HttpObserver SetObserver(HttpObserver observer);
 
 private:
     struct Impl;

@@ -250,6 +250,36 @@ TEST_F(HttpClientTest, OnlyA2xxStatusSucceedsAndAnyOtherIsNamedInTheError) {
     EXPECT_EQ(BodyText(*results.ForTag("500")), "status body");
 }
 
+TEST_F(HttpClientTest, TheObserverSeesEachExchangeBeforeItsCallbackButNotItsBytes) {
+    std::vector<std::string> order;
+    std::vector<eng::HttpExchange> seen;
+    eng::HttpObserver previous =
+        HttpClient::SetObserver([&](const eng::HttpExchange& exchange, const HttpResponse& r) {
+            seen.push_back(exchange);
+            order.push_back("observer:" + exchange.tag + ":" + std::to_string(r.status));
+        });
+    HttpRequest post;
+    post.method = HttpMethod::Post;
+    post.url = server.Url("/echo");
+    post.tag = "Login";
+    post.body = "index=4&data=%7B%22id%22%3A%22secret%22%7D";
+    post.callback = [&](const HttpResponse&) { order.push_back("callback:Login"); };
+    client.Send(std::move(post));
+    ASSERT_TRUE(PumpUntil([&] { return order.size() == 2; }));
+    HttpClient::SetObserver(previous);
+
+    EXPECT_EQ(order, (std::vector<std::string>{"observer:Login:200", "callback:Login"}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, HttpMethod::Post);
+    EXPECT_EQ(seen[0].url, server.Url("/echo"));
+    EXPECT_EQ(seen[0].sent_bytes, 42u);
+
+    // Removed: later exchanges are not seen.
+    client.Send(Get(server.Url("/hello"), "hello", results.Collect()));
+    ASSERT_TRUE(PumpUntil([&] { return !results.responses.empty(); }));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(HttpClientTest, ARefusedConnectionFailsWithoutAStatus) {
     // A bound socket that never listens refuses every connection.
     int sock = ::socket(AF_INET, SOCK_STREAM, 0);
