@@ -49,6 +49,19 @@ WIDGET_IMAGES = {
     "Img_Slider_Ball.png": (20, 40),
 }
 
+# Images of the start-up screens (the logo armature, the prologue layout and
+# its story armature), in the same sheet.
+STARTUP_IMAGES = {
+    "Logo/Img_Logo.png": (600, 300),
+    "Img_Prologue_Frame.png": (1200, 680),
+    "Prologue/Img_Prologue_1.png": (1120, 600),
+    "Prologue/Img_Prologue_2.png": (1120, 600),
+    "Prologue/Img_Prologue_3.png": (1120, 600),
+    "Btn_Skip.png": (160, 60),
+    "Btn_Skip_On.png": (160, 60),
+    "Btn_Skip_Off.png": (160, 60),
+}
+
 
 def load(table, member):
     with open(os.path.join(DATA, table), encoding="utf-8") as f:
@@ -169,7 +182,8 @@ def main():
 
     hero_armatures(heroes, weapons)
     effect_armatures(records)
-    write("UI/Brackwater_UI1.plist", sheet("UI/Brackwater_UI1.png", WIDGET_IMAGES))
+    write("UI/Brackwater_UI1.plist",
+          sheet("UI/Brackwater_UI1.png", dict(WIDGET_IMAGES, **STARTUP_IMAGES)))
     write("Image/Icons_0.plist",
           sheet("Image/Icons_0.png", icon_frames(heroes, weapons, skills, monsters)))
     write("Image/Characters_Effects0.plist",
