@@ -778,8 +778,8 @@ SOUND_NAMES = {
     14: "ui_close", 15: "ui_popup", 16: "ui_alarm", 20: "tap", 21: "tap_critical",
     22: "battle_start", 23: "coin", 26: "fairy_fly", 27: "fairy_catch", 33: "hero_out",
     37: "bgm_world", 40: "boss_appear", 41: "boss_warning", 42: "win", 43: "goal_clear",
-    45: "bgm_raid", 46: "lose", 49: "evolve", 50: "chest_open", 56: "bgm_prologue",
-    58: "rebirth", 59: "artifact", 61: "shield_break", 64: "bgm_title", 65: "gem",
+    45: "bgm_title", 46: "lose", 49: "evolve", 50: "chest_open", 56: "bgm_prologue",
+    58: "rebirth", 59: "artifact", 61: "shield_break", 64: "bgm_raid", 65: "gem",
     67: "shield_start", 68: "raid_roar_dragon", 69: "raid_roar_mechanic",
 }
 KILL_SOUNDS = range(70, 76)
