@@ -10,6 +10,8 @@
 // callbacks (app/native_call.h), on the main thread.
 //
 // Main thread only.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/scene.h"
 
 class MainUILayer;
+class UIPopupRoot;
 
 class MainScene : public eng::Scene {
 public:
@@ -34,11 +37,11 @@ public:
         WaitNotice = 9,        // wait for the platform's notice data
         WaitRestore = 10,      // wait for restored purchases
         Nothing = 11,
-        Agreement = 12,        // terms agreement
-        Permission = 13,       // permissions
-        GuestCheck = 14,       // guest check
+        Agreement = 12,         // terms agreement
+        Permission = 13,        // permissions
+        GuestCheck = 14,        // guest check
         ShowLoginButtons = 15,  // show the sign-in buttons
-        None = 16,             // no state yet
+        None = 16,              // no state yet
     };
 
     // The popups' z order on the layer.
@@ -48,7 +51,12 @@ public:
     // Seconds the grade greeting shows before the switch.
     static constexpr float kLeaveDelay = 0.2f;
 
+    // The title music, played once on entering.
+    static constexpr int kTitleMusic = 45;
+
     static MainScene* create();
+    // Lets go of the popups it still holds.
+    ~MainScene() override;
 
     // Releases the game state, installs the back key (ends the game), makes
     // the layer and schedules the per-frame update.
@@ -78,20 +86,41 @@ public:
                            const std::vector<std::string>& signatures);
 
     // The title's message popups (one OK button each).
-    void PopupNetworkError();   // OK: Reconnect
-    void PopupClientUpdate();   // OK: OpenGameMarket
-    void OpenGameMarket();      // the popup again, and the store page
-    void PopupServerClose();    // OK: the game ends
-    void PopupBlockID();        // OK: the game ends
-    void PopupInappRestore();   // OK: state 5
+    void PopupNetworkError();  // OK: Reconnect
+    void PopupClientUpdate();  // OK: OpenGameMarket
+    void OpenGameMarket();     // the popup again, and the store page
+    void PopupServerClose();   // OK: the game ends
+    void PopupBlockID();       // OK: the game ends
+    void PopupInappRestore();  // OK: state 5
 
     MainUILayer* getLayer() const { return layer_; }
+
+    // Told of every state change, before the state acts (tests, logs).
+    using StateObserver = std::function<void(State)>;
+    void SetStateObserver(StateObserver observer) { observer_ = std::move(observer); }
+
+    // The sprite sheets loaded before the next scene is built.
+    static const std::vector<std::string>& PreloadSheets();
 
 private:
     // The part of state 5 that runs on the next frame.
     void PreloadNextFrame();
+    // A dialog of one OK button with the dialog text of `key`, on the layer.
+    void ShowMessagePopup(const std::string& key, std::function<void()> ok);
+    // Adds the popup to the layer and keeps a reference until the scene goes,
+    // so that a popup still open when the title is torn down (the game ends,
+    // the scene is replaced) is freed with it.
+    void AddPopup(UIPopupRoot* popup);
+    // Expires with the scene: the callbacks handed to the request queue, the
+    // data manager and the controller can outlive it, so they check it first.
+    std::weak_ptr<char> Alive() const { return alive_; }
 
     MainUILayer* layer_ = nullptr;  // a child of the scene
     State state_ = State::None;
     bool noticeLoad_ = false;
+    StateObserver observer_;
+    std::vector<UIPopupRoot*> popups_;  // retained
+    bool preloadPending_ = false;
+    uint64_t preloadFrame_ = 0;  // the frame from which the preload may run
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

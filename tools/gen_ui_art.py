@@ -62,6 +62,16 @@ STARTUP_IMAGES = {
     "Btn_Skip_Off.png": (160, 60),
 }
 
+# Images of the title and its terms popup (also on "UI/Brackwater_UI1.plist").
+TITLE_IMAGES = {
+    "Img_Title_Bg.png": (1280, 720),
+    "Img_Title_Logo.png": (640, 240),
+    "Btn_Login.png": (360, 80),
+    "Btn_Login_On.png": (360, 80),
+    "Btn_Login_Off.png": (360, 80),
+    "Img_Agreement_Bg.png": (760, 520),
+}
+
 
 def load(table, member):
     with open(os.path.join(DATA, table), encoding="utf-8") as f:
@@ -173,21 +183,41 @@ def skin_frames(heroes, weapons):
     return frames
 
 
+def bone_frames(records, size):
+    """The images the bones of design records show."""
+    frames = {}
+    for record in records:
+        for entry in record.get("Bone", []):
+            frames[entry["image"]] = size
+    return frames
+
+
 def main():
     heroes = load("data_character.json", "Character")
     weapons = load("data_weapon.json", "Weapon")
     skills = load("data_activeSkill.json", "Active_Skill")
     monsters = load("data_monster.json", "Monster")
     records = load("data_animationObject.json", "AnimationObject")
+    messengers = load("data_helpmonster.json", "HelpMonster")
 
     hero_armatures(heroes, weapons)
     effect_armatures(records)
     write("UI/Brackwater_UI1.plist",
-          sheet("UI/Brackwater_UI1.png", dict(WIDGET_IMAGES, **STARTUP_IMAGES)))
+          sheet("UI/Brackwater_UI1.png", dict(WIDGET_IMAGES, **STARTUP_IMAGES, **TITLE_IMAGES)))
     write("Image/Icons_0.plist",
           sheet("Image/Icons_0.png", icon_frames(heroes, weapons, skills, monsters)))
     write("Image/Characters_Effects0.plist",
           sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
+    # The effect glows and the messenger's skins; the monsters' skins in two
+    # halves by design order.
+    write("Image/Characters_Effects1.plist",
+          sheet("Image/Characters_Effects1.png",
+                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
+    half = (len(monsters) + 1) // 2
+    write("Image/Monsters1.plist",
+          sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
+    write("Image/Monsters2.plist",
+          sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
 
 
 if __name__ == "__main__":
