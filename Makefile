@@ -40,9 +40,10 @@ fuzz: setup
 	        build-fuzz/corpus/$$t tests/fuzz/corpus/$$t; \
 	done
 
-play: setup
-	@echo "make play: the desktop runner and the start-up flow are not built yet."
-	@exit 1
+# One headless session: the stand-in server on a free loopback port and the
+# desktop runner against it from a cold start, up to the title entering play.
+play: build
+	@sh scripts/play.sh build
 
 format:
 	@find core engine platform app ui play battle_ui server tools tests bench \

@@ -2,7 +2,6 @@
 // platform: version check and downloads, terms, sign-in, login, the account,
 // event data, notice and restore, preload and the switch, with the popups of
 // every failure.
-#include <regex>
 
 #include "app/popup_agreement.h"
 #include "app/title_fixture.h"
@@ -25,7 +24,7 @@ using titletest::TitleTest;
 // accepted, the silent sign-in check fails, the player picks guest play and
 // is taken to the prologue.
 TEST_F(TitleTest, FirstRunDownloadsAgreesPlaysAsGuestAndGoesToThePrologue) {
-    downloadtest::Put(Writable("Music/bgm_raid.mp3"), "music");
+    downloadtest::Put(Writable("Music/bgm_title.mp3"), "music");
     StartTitle();
 
     ASSERT_TRUE(Run([&] { return !OpenPopups("Popup_Agreement").empty(); }));
@@ -87,17 +86,21 @@ TEST_F(TitleTest, FirstRunDownloadsAgreesPlaysAsGuestAndGoesToThePrologue) {
                  Dialog("MainUIText", 7), Dialog("MainUIText", 1), Dialog("MainUIText", 2),
                  Dialog("MainUIText", 3), Dialog("MainUIText", 5), Dialog("LoginGradeText", 0)}))
         << ::testing::PrintToString(messages_);
-    std::regex progress(R"(\d+% \(\d+/\d+\))");
+    // "<percent>% (<done>/<count>)"
     bool sawProgress = false;
     for (const std::string& line : downloads_) {
-        sawProgress = sawProgress || std::regex_match(line, progress);
+        int percent = 0, done = 0, count = 0, consumed = 0;
+        sawProgress = sawProgress ||
+                      (std::sscanf(line.c_str(), "%d%% (%d/%d)%n", &percent, &done, &count,
+                                   &consumed) == 3 &&
+                       static_cast<size_t>(consumed) == line.size());
     }
     EXPECT_TRUE(sawProgress) << ::testing::PrintToString(downloads_);
 
     // The title's music, once; the version text.
     bool musicOnce = false;
     for (const eng::AudioEvent& event : eng::AudioEngine::Instance().Events()) {
-        musicOnce = musicOnce || event.ToString() == "music play Music/bgm_raid.mp3 once";
+        musicOnce = musicOnce || event.ToString() == "music play Music/bgm_title.mp3 once";
     }
     EXPECT_TRUE(musicOnce);
     EXPECT_TRUE(Toasts().empty()) << ::testing::PrintToString(Toasts());

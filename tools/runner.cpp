@@ -1,0 +1,609 @@
+#include "tools/runner.h"
+
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+#include <thread>
+#include <utility>
+
+#include <rapidjson/document.h>
+
+#include "app/app_delegate.h"
+#include "app/document.h"
+#include "app/main_scene.h"
+#include "core/config.h"
+#include "core/data_manager.h"
+#include "core/game_data.h"
+#include "core/share_records.h"
+#include "engine/director.h"
+#include "engine/file_utils.h"
+#include "engine/http_client.h"
+#include "engine/log.h"
+#include "engine/main_thread.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/widget.h"
+#include "engine/widget_test_aids.h"
+#include "engine/widgets.h"
+#include "platform/desktop_platform.h"
+#include "platform/static_bridge.h"
+
+#ifndef BW_DEFAULT_ASSETS_DIR
+#define BW_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace runner {
+namespace {
+
+// The zone the game's clock and the stand-in server's clock are both read
+// in; the two must agree for every server time to mean the same moment.
+constexpr const char* kTimeZone = "UTC";
+
+// Frames between two gestures of the player (half a second).
+constexpr uint64_t kGestureFrames = 15;
+
+const char* SceneName(int kind) {
+    switch (kind) {
+        case SceneType::Logo:
+            return "logo";
+        case SceneType::Title:
+            return "title";
+        case SceneType::Prologue:
+            return "prologue";
+        case SceneType::Battle:
+            return "battle";
+        case SceneType::World:
+            return "world stage";
+        case SceneType::Worldboss:
+            return "world boss";
+        case SceneType::Reconnect:
+            return "reconnect";
+        default:
+            return "none";
+    }
+}
+
+const char* TitleStepName(MainScene::State state) {
+    switch (state) {
+        case MainScene::State::VersionCheck:
+            return "version check and downloads";
+        case MainScene::State::Login:
+            return "login";
+        case MainScene::State::UserData:
+            return "user data";
+        case MainScene::State::EventData:
+            return "event data";
+        case MainScene::State::ShowNotice:
+            return "notice";
+        case MainScene::State::Preload:
+            return "preload";
+        case MainScene::State::NextScene:
+            return "leave for the next scene";
+        case MainScene::State::CheckNativeLogin:
+            return "platform sign-in check";
+        case MainScene::State::NativeLogin:
+            return "platform sign-in";
+        case MainScene::State::WaitNotice:
+            return "wait for the notice data";
+        case MainScene::State::WaitRestore:
+            return "wait for restored purchases";
+        case MainScene::State::Nothing:
+            return "nothing";
+        case MainScene::State::Agreement:
+            return "terms agreement";
+        case MainScene::State::Permission:
+            return "permissions";
+        case MainScene::State::GuestCheck:
+            return "guest check";
+        case MainScene::State::ShowLoginButtons:
+            return "sign-in buttons";
+        case MainScene::State::None:
+            return "none";
+    }
+    return "?";
+}
+
+// "12,345"
+std::string Grouped(size_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            out.push_back(',');
+        }
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
+// Whether the widget and every widget above it are enabled and visible.
+bool Shown(eng::Widget* widget) {
+    for (eng::Node* node = widget; node != nullptr; node = node->getParent()) {
+        if (!node->isVisible()) {
+            return false;
+        }
+        eng::Widget* w = dynamic_cast<eng::Widget*>(node);
+        if (w != nullptr && !w->isEnabled()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first widget of that name under the node that is shown.
+eng::Widget* FindShown(eng::Node* node, const std::string& name) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && widget->getName() == name && Shown(widget)) {
+            return widget;
+        }
+        if (eng::Widget* found = FindShown(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class Session {
+public:
+    Session(const Options& options, std::ostream& out) : options_(options), out_(out) {}
+
+    int Run();
+
+private:
+    void Line(const std::string& text);
+    void OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response);
+    void OnLog(const std::string& line);
+    // Everything the runner checks between frames; true ends the session.
+    bool Watch();
+    void WatchPlatform();
+    void ActAsPlayer(eng::Scene* running, MainScene* title);
+    void PrintPlayer();
+
+    const Options& options_;
+    std::ostream& out_;
+    plat::DesktopPlatform platform_;
+    std::chrono::steady_clock::time_point start_;
+    int sceneKind_ = -1;
+    const MainScene* observedTitle_ = nullptr;
+    size_t platformCalls_ = 0;
+    uint64_t lastActionFrame_ = 0;
+    const eng::Widget* shown_ = nullptr;  // the popup last reported
+    uint64_t shownFrame_ = 0;
+    const eng::Widget* confirmed_ = nullptr;  // the popup last answered
+    bool finished_ = false;
+    int exit_ = kFailed;
+};
+
+void Session::Line(const std::string& text) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%6.2fs] ",
+                  eng::Director::Instance().getFrameCount() *
+                      static_cast<double>(AppDelegate::kFrameInterval));
+    out_ << stamp << text << "\n" << std::flush;
+}
+
+void Session::OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response) {
+    std::ostringstream line;
+    if (exchange.method == eng::HttpMethod::Post) {
+        line << "request  " << exchange.tag << " (" << Grouped(exchange.sent_bytes)
+             << " bytes) -> ";
+    } else {
+        line << "download " << exchange.tag << " -> ";
+    }
+    if (response.status != 0) {
+        line << "HTTP " << response.status << ", ";
+    }
+    if (!response.succeeded) {
+        line << "failed: " << response.error;
+        Line(line.str());
+        return;
+    }
+    if (exchange.method == eng::HttpMethod::Post) {
+        rapidjson::Document answer;
+        answer.Parse(response.body.data(), response.body.size());
+        if (answer.IsObject() && answer.HasMember("result") && answer["result"].IsInt()) {
+            line << "result " << answer["result"].GetInt() << ", ";
+        } else if (answer.IsObject() && answer.HasMember("result")) {
+            line << "result list, ";
+        } else {
+            line << "not a JSON object, ";
+        }
+        if (exchange.tag == "Version_Check" && answer.IsObject()) {
+            auto text = [&answer](const char* key) -> std::string {
+                if (!answer.HasMember(key)) {
+                    return "-";
+                }
+                const rapidjson::Value& v = answer[key];
+                return v.IsString() ? v.GetString() : v.IsInt() ? std::to_string(v.GetInt()) : "?";
+            };
+            line << "client " << text("client") << ", data " << text("DB") << ", resources "
+                 << text("resource") << ", ";
+        }
+    }
+    line << Grouped(response.body.size()) << " bytes";
+    Line(line.str());
+}
+
+void Session::OnLog(const std::string& line) {
+    const std::string success = "Download Success - ";
+    const std::string mismatch = "Download Error - Hash Mismatch - ";
+    if (StartsWith(line, success)) {
+        Line("  " + line.substr(success.size()) + ": SHA-1 matches, saved");
+    } else if (StartsWith(line, mismatch)) {
+        Line("  " + line.substr(mismatch.size()) + ": SHA-1 does NOT match, discarded");
+    } else if (StartsWith(line, "Download Error") || StartsWith(line, "can not ")) {
+        Line("  " + line);
+    } else if (options_.verbose) {
+        Line("log: " + line);
+    }
+}
+
+void Session::WatchPlatform() {
+    const std::vector<plat::CallRecord>& calls = platform_.Calls();
+    for (; platformCalls_ < calls.size(); ++platformCalls_) {
+        const plat::CallRecord& call = calls[platformCalls_];
+        if (call.method == "ShowToastMessage") {
+            std::string text = call.Text(0);
+            while (!text.empty() && text.back() == '\n') {
+                text.pop_back();
+            }
+            Line("toast: " + text);
+        } else {
+            // Arguments stay out: some are account ids and receipts.
+            Line("platform: " + call.method);
+        }
+    }
+}
+
+void Session::ActAsPlayer(eng::Scene* running, MainScene* title) {
+    const uint64_t frame = eng::Director::Instance().getFrameCount();
+    // One gesture at a time, half a second apart, as a person would (and
+    // long enough for a closing popup to stop blocking the screen).
+    if (frame < lastActionFrame_ + kGestureFrames || eng::Director::Instance().isInTransition()) {
+        return;
+    }
+    auto tap = [&](eng::Widget* widget, const std::string& what) {
+        if (eng::TapWidget(widget)) {
+            Line("player: " + what);
+            lastActionFrame_ = frame;
+            return true;
+        }
+        return false;
+    };
+    if (title == nullptr) {
+        return;
+    }
+    // The terms popup: both boxes, then accept (once: it then closes).
+    if (title->getState() == MainScene::State::Agreement) {
+        for (const char* box : {"CheckBox_1", "CheckBox_2"}) {
+            auto* check = dynamic_cast<eng::CheckBox*>(FindShown(running, box));
+            if (check != nullptr && !check->isSelected()) {
+                tap(check, std::string("ticks ") + box);
+                return;
+            }
+        }
+        eng::Widget* agree = FindShown(running, "Btn_Agree");
+        if (agree != nullptr && agree->isBright()) {
+            tap(agree, "accepts the terms");
+        }
+        return;
+    }
+    if (title->getState() == MainScene::State::ShowLoginButtons) {
+        const bool platform = !options_.account.empty();
+        eng::Widget* button = FindShown(running, platform ? "Btn_GoogleLogin" : "Btn_GuestLogin");
+        if (button != nullptr) {
+            tap(button, platform ? "signs in with the platform account" : "plays as guest");
+        }
+    }
+}
+
+bool Session::Watch() {
+    WatchPlatform();
+    Document* doc = Document::doc;
+    eng::Director& director = eng::Director::Instance();
+    if (director.isEnded()) {
+        Line("the engine ended before play was reached");
+        return true;
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (elapsed > options_.timeoutSeconds) {
+        Line("gave up after " + std::to_string(static_cast<int>(options_.timeoutSeconds)) +
+             " s without reaching play");
+        return true;
+    }
+    if (doc == nullptr) {
+        return false;
+    }
+    const int kind = doc->getCurrentSceneType();
+    if (kind != sceneKind_) {
+        const int previous = sceneKind_;
+        sceneKind_ = kind;
+        Line(std::string("scene: ") + SceneName(kind));
+        if (previous == SceneType::Title &&
+            (kind == SceneType::Prologue || kind == SceneType::Battle)) {
+            Line(std::string("the title entered play (") + SceneName(kind) + ")");
+            PrintPlayer();
+            exit_ = kReachedPlay;
+            return true;
+        }
+        if (kind == SceneType::Reconnect) {
+            Line("a server action failed: the game shows the reconnect screen");
+            return true;
+        }
+    }
+    MainScene* title = doc->getMainScene();
+    if (title != nullptr && title != observedTitle_) {
+        // Every step, also those that pass within one frame.
+        observedTitle_ = title;
+        Line("title: step " + std::to_string(static_cast<int>(title->getState())) + " (" +
+             TitleStepName(title->getState()) + ")");
+        title->SetStateObserver([this](MainScene::State state) {
+            Line("title: step " + std::to_string(static_cast<int>(state)) + " (" +
+                 TitleStepName(state) + ")");
+        });
+    }
+    eng::Scene* running = director.getRunningScene();
+    if (title != nullptr) {
+        auto* content = dynamic_cast<eng::BitmapText*>(FindShown(title, "Txt_Popup_Content"));
+        // A popup already answered may still be closing.
+        if (content != nullptr && content != confirmed_) {
+            const uint64_t frame = director.getFrameCount();
+            if (content != shown_) {
+                shown_ = content;
+                shownFrame_ = frame;
+                Line("popup: " + content->getString());
+            }
+            // The restore notice only informs; any other message popup
+            // (network error, update, maintenance, blocked account) waits
+            // for an answer nobody here gives.
+            if (title->getState() != MainScene::State::WaitRestore) {
+                return true;
+            }
+            // Read first: the popup is still opening.
+            if (frame < shownFrame_ + kGestureFrames) {
+                return false;
+            }
+            eng::Widget* ok = FindShown(title, "Btn_Ok");
+            if (ok == nullptr || !eng::TapWidget(ok)) {
+                Line("the popup has no OK button to tap");
+                return true;
+            }
+            Line("player: confirms");
+            confirmed_ = content;
+            lastActionFrame_ = frame;
+            return false;
+        }
+        ActAsPlayer(running, title);
+    }
+    return false;
+}
+
+void Session::PrintPlayer() {
+    GameData* data = GameData::gameData;
+    if (data == nullptr || data->resourceData.account == nullptr) {
+        Line("player: none loaded");
+        return;
+    }
+    const Resource::Account& account = *data->resourceData.account;
+    Line("player: uuid " + std::to_string(data->getUserUUID()) + ", stage " +
+         std::to_string(account.stage_lv) + ", money " + data->getMoney().getString() + ", gems " +
+         std::to_string(account.cash) + ", tutorial " + std::to_string(account.tutorial_progress));
+    std::string heroes;
+    for (const Resource::Character* hero : data->resourceData.ownedHeroes) {
+        if (!heroes.empty()) {
+            heroes += ", ";
+        }
+        heroes += hero->share != nullptr ? hero->share->name
+                                         : "#" + std::to_string(hero->share_character_index);
+        heroes += " (grade " + std::to_string(hero->grade) + ")";
+    }
+    Line("player: " + std::to_string(data->resourceData.ownedHeroes.size()) + " heroes owned" +
+         (heroes.empty() ? "" : ": " + heroes));
+}
+
+int Session::Run() {
+    ::setenv("TZ", kTimeZone, 1);
+    ::tzset();
+
+    eng::FileUtils& files = eng::FileUtils::Instance();
+    std::string data = options_.data;
+    if (!data.empty() && data.back() != '/') {
+        data.push_back('/');
+    }
+    if (!files.CreateDirectory(data)) {
+        out_ << "brackwater: cannot make the data folder " << options_.data << "\n";
+        return kFailed;
+    }
+    files.SetWritablePath(data);
+    files.SetResourceRoot(options_.assets);
+    if (!options_.server.empty()) {
+        Config::SetServerAddress(options_.server);
+    }
+
+    plat::SetPlatformLayer(&platform_);
+    if (options_.account.empty()) {
+        platform_.ScriptSignIn(plat::SignInAnswer::Failure());
+    } else {
+        // The platform is signed in with the account, so its silent check
+        // already succeeds. Its token is not the game's business: any text.
+        platform_.ScriptSignIn(plat::SignInAnswer::Success(options_.account, "desktop-token"));
+    }
+    platform_.ScriptNotice(options_.notice ? 1 : 0);
+    plat::RestoreAnswer restore;
+    for (const Restore& r : options_.restores) {
+        restore.ids.push_back(r.product);
+        restore.receipts.push_back(r.receipt);
+        restore.signatures.push_back(r.signature);
+    }
+    platform_.ScriptRestore(restore);
+
+    eng::HttpObserver previousObserver = eng::HttpClient::SetObserver(
+        [this](const eng::HttpExchange& exchange, const eng::HttpResponse& response) {
+            OnExchange(exchange, response);
+        });
+    eng::LogSink previousSink = eng::SetLogSink([this](const std::string& line) { OnLog(line); });
+
+    Line("server " + Config::ServerAddress() + ", data folder " + data + ", time zone " +
+         kTimeZone + (options_.fast ? ", as fast as possible" : ", real time"));
+
+    eng::Director& director = eng::Director::Instance();
+    director.setPacing(options_.fast ? eng::Director::Pacing::kAsFastAsPossible
+                                     : eng::Director::Pacing::kRealTime);
+    start_ = std::chrono::steady_clock::now();
+    {
+        AppDelegate app;
+        if (!app.launch()) {
+            Line("the start hook failed");
+        } else {
+            director.runUntil([this] {
+                if (!finished_) {
+                    finished_ = Watch();
+                }
+                // As fast as possible, but not spinning while only the
+                // network has something to do.
+                if (options_.fast && eng::MainThreadQueue::Instance().Empty()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return finished_;
+            });
+            if (!finished_) {
+                Line("the frame loop stopped before play was reached");
+            }
+        }
+        app.destroy();
+    }
+    WatchPlatform();
+    Line(exit_ == kReachedPlay ? "session ended: play reached" : "session ended: play NOT reached");
+
+    eng::SetLogSink(std::move(previousSink));
+    eng::HttpClient::SetObserver(std::move(previousObserver));
+    plat::SetPlatformLayer(nullptr);
+    return exit_;
+}
+
+bool NeedValue(const std::vector<std::string>& args, size_t* i, std::string* value,
+               std::string* error) {
+    if (*i + 1 >= args.size()) {
+        *error = args[*i] + " needs a value";
+        return false;
+    }
+    *value = args[++*i];
+    return true;
+}
+
+}  // namespace
+
+std::string HelpText() {
+    return "usage: brackwater [options]\n"
+           "\n"
+           "Plays one session of the game headless, from a cold start to the title's\n"
+           "switch into play, and prints what happened: scenes, the title's steps,\n"
+           "every server action (result code, size), every download (size, SHA-1\n"
+           "check) and the loaded player. The runner answers the title as a player\n"
+           "would: it ticks the terms popup, plays as a guest and confirms the restore\n"
+           "notice; any other message popup ends the session. Exit code 0 when play was\n"
+           "reached, 1 when it was not, 2 on a bad command line.\n"
+           "\n"
+           "  --server URL      game server address, e.g. http://127.0.0.1:8765/\n"
+           "                    (default: the built-in address)\n"
+           "  --data DIR        the app's writable folder: settings, version files,\n"
+           "                    downloads (made when missing; default ./brackwater-data).\n"
+           "                    An empty folder is a cold start: everything downloads.\n"
+           "  --assets DIR      the packaged resources (default: the source tree's assets/)\n"
+           "  --fast            run frames as fast as possible (default: real time, 30 fps)\n"
+           "  --account ID      the platform is signed in with this account (its silent\n"
+           "                    check succeeds) instead of guest play\n"
+           "  --notice          the platform has notice data (shown to returning players)\n"
+           "  --restore P:R:S   an unfinished purchase the platform restores: product id,\n"
+           "                    receipt and signature (repeatable)\n"
+           "  --timeout SEC     give up after SEC seconds of wall time (default 120)\n"
+           "  --verbose         also print every engine log line\n"
+           "  --help            this text\n"
+           "\n"
+           "The request salt is read from BW_REQUEST_HASH_SALT and must match the\n"
+           "server's. Times are read in the UTC zone, as the stand-in server reads them.\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
+    options->data = "brackwater-data";
+    options->assets = BW_DEFAULT_ASSETS_DIR;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string value;
+        if (arg == "--help" || arg == "-h") {
+            options->help = true;
+        } else if (arg == "--fast") {
+            options->fast = true;
+        } else if (arg == "--notice") {
+            options->notice = true;
+        } else if (arg == "--verbose") {
+            options->verbose = true;
+        } else if (arg == "--server" || arg == "--data" || arg == "--assets" ||
+                   arg == "--account" || arg == "--restore" || arg == "--timeout") {
+            if (!NeedValue(args, &i, &value, error)) {
+                return false;
+            }
+            if (arg == "--server") {
+                if (!StartsWith(value, "http://") && !StartsWith(value, "https://")) {
+                    *error = "--server needs an http:// or https:// address";
+                    return false;
+                }
+                if (value.back() != '/') {
+                    value.push_back('/');
+                }
+                options->server = value;
+            } else if (arg == "--data") {
+                options->data = value;
+            } else if (arg == "--assets") {
+                options->assets = value;
+            } else if (arg == "--account") {
+                if (value.empty()) {
+                    *error = "--account needs a non-empty id";
+                    return false;
+                }
+                options->account = value;
+            } else if (arg == "--restore") {
+                size_t a = value.find(':');
+                size_t b = a == std::string::npos ? a : value.find(':', a + 1);
+                if (b == std::string::npos || a == 0) {
+                    *error = "--restore needs PRODUCT:RECEIPT:SIGNATURE";
+                    return false;
+                }
+                options->restores.push_back(
+                    {value.substr(0, a), value.substr(a + 1, b - a - 1), value.substr(b + 1)});
+            } else {
+                char* end = nullptr;
+                double seconds = std::strtod(value.c_str(), &end);
+                if (end == value.c_str() || *end != '\0' || !(seconds > 0)) {
+                    *error = "--timeout needs a number of seconds above 0";
+                    return false;
+                }
+                options->timeoutSeconds = seconds;
+            }
+        } else {
+            *error = "unknown option " + arg + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+int RunSession(const Options& options, std::ostream& out) {
+    Session session(options, out);
+    return session.Run();
+}
+
+}  // namespace runner
