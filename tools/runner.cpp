@@ -274,13 +274,11 @@ void Session::ActAsPlayer(eng::Scene* running, MainScene* title) {
     if (frame < lastActionFrame_ + kGestureFrames || eng::Director::Instance().isInTransition()) {
         return;
     }
+    // Told before the tap: the tap's handler may move the title on at once.
     auto tap = [&](eng::Widget* widget, const std::string& what) {
-        if (eng::TapWidget(widget)) {
-            Line("player: " + what);
-            lastActionFrame_ = frame;
-            return true;
-        }
-        return false;
+        Line("player: " + what);
+        eng::TapWidget(widget);
+        lastActionFrame_ = frame;
     };
     if (title == nullptr) {
         return;
@@ -377,11 +375,12 @@ bool Session::Watch() {
                 return false;
             }
             eng::Widget* ok = FindShown(title, "Btn_Ok");
-            if (ok == nullptr || !eng::TapWidget(ok)) {
+            if (ok == nullptr) {
                 Line("the popup has no OK button to tap");
                 return true;
             }
             Line("player: confirms");
+            eng::TapWidget(ok);
             confirmed_ = content;
             lastActionFrame_ = frame;
             return false;
