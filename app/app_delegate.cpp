@@ -86,17 +86,23 @@ void AppDelegate::onEnterForeground() {
     eng::AudioEngine::Instance().ResumeBackgroundMusic();
 }
 
+namespace {
+
+// Deletes a singleton and clears its pointer.
+template <class T>
+void DeleteInstance(T*& instance) {
+    T* doomed = instance;
+    instance = nullptr;
+    delete doomed;
+}
+
+}  // namespace
+
 void AppDelegate::onDestroy() {
-    delete GameData::gameData;
-    GameData::gameData = nullptr;
-    delete Document::doc;
-    Document::doc = nullptr;
-    delete Network::net;
-    Network::net = nullptr;
-    delete JSONHelper::helper;
-    JSONHelper::helper = nullptr;
-    delete UIHelper::helper;
-    UIHelper::helper = nullptr;
-    delete DataManager::dataManager;
-    DataManager::dataManager = nullptr;
+    DeleteInstance(GameData::gameData);
+    DeleteInstance(Document::doc);
+    DeleteInstance(Network::net);
+    DeleteInstance(JSONHelper::helper);
+    DeleteInstance(UIHelper::helper);
+    DeleteInstance(DataManager::dataManager);
 }

@@ -16,6 +16,16 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+namespace {
+
+// The loaded account's tutorial progress; 0 (a new player) without one.
+int TutorialProgress() {
+    const Resource::Account* account = GameData::getInstance()->resourceData.account.get();
+    return account != nullptr ? account->tutorial_progress : 0;
+}
+
+}  // namespace
+
 MainScene* MainScene::create() {
     return eng::CreateNode<MainScene>();
 }
@@ -169,9 +179,7 @@ void MainScene::ChangeState(State state) {
             break;
         }
         case State::ShowNotice: {
-            const Resource::Account* account = GameData::getInstance()->resourceData.account.get();
-            int tutorial = account != nullptr ? account->tutorial_progress : 0;
-            if (noticeLoad_ && tutorial != 0) {
+            if (noticeLoad_ && TutorialProgress() != 0) {
                 doc->ShowNoticeUI();
             }
             ChangeState(State::NextScene);
@@ -204,9 +212,7 @@ void MainScene::PreloadNextFrame() {
     }
     Document* doc = Document::getInstance();
     doc->LoadFontData();
-    const Resource::Account* account = gd->resourceData.account.get();
-    int tutorial = account != nullptr ? account->tutorial_progress : 0;
-    doc->PreloadScene(tutorial != 0 ? SceneType::Battle : SceneType::Prologue);
+    doc->PreloadScene(TutorialProgress() != 0 ? SceneType::Battle : SceneType::Prologue);
     runAction(eng::CallFunction::create([this] { ChangeState(State::ShowNotice); }));
 }
 

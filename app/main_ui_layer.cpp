@@ -16,18 +16,6 @@ UIHelper& Helper() {
     return *UIHelper::getInstance();
 }
 
-void SetLabel(eng::BitmapText* label, const std::string& text) {
-    if (label != nullptr && label->getString() != text) {
-        label->setString(text);
-    }
-}
-
-void SetButtonLabel(eng::Widget* button, const std::string& labelName, const std::string& text) {
-    if (button != nullptr) {
-        SetLabel(Helper().FindChild<eng::BitmapText>(button, labelName), text);
-    }
-}
-
 void SetEnabled(eng::Widget* widget, bool enabled) {
     if (widget != nullptr) {
         widget->setEnabled(enabled);
@@ -72,12 +60,13 @@ bool MainUILayer::init() {
     }
     serverSelect_ = Helper().FindChild<eng::Widget>(root, "Panel_ServerSelect");
 
-    SetLabel(version_, kVersionText);
+    UIHelper::SetText(version_, kVersionText);
     Document* doc = Document::getInstance();
-    SetButtonLabel(platformButton_, "Txt_GoogleLogin", doc->getDataUiString("AccountLoginGoogle"));
-    SetButtonLabel(communityButton_, "Txt_FacebookLogin",
-                   doc->getDataUiString("AccountLoginFacebook"));
-    SetButtonLabel(guestButton_, "Txt_GuestLogin", doc->getDataUiString("GuestLogin"));
+    Helper().SetChildText(platformButton_, "Txt_GoogleLogin",
+                          doc->getDataUiString("AccountLoginGoogle"));
+    Helper().SetChildText(communityButton_, "Txt_FacebookLogin",
+                          doc->getDataUiString("AccountLoginFacebook"));
+    Helper().SetChildText(guestButton_, "Txt_GuestLogin", doc->getDataUiString("GuestLogin"));
     SetEnabled(serverSelect_, false);
 
     struct Binding {
@@ -145,7 +134,7 @@ void MainUILayer::ChangeState(State state) {
 
 void MainUILayer::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
                                  ButtonType button) {
-    if (sender == nullptr || !sender->isBright() || event != eng::TouchEventType::kEnded) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     ChangeState(State::Hidden);
@@ -204,11 +193,11 @@ void MainUILayer::update(float /*dt*/) {
 }
 
 void MainUILayer::SetMessage(const std::string& text) {
-    SetLabel(message_, text);
+    UIHelper::SetText(message_, text);
 }
 
 void MainUILayer::SetDownload(const std::string& text) {
-    SetLabel(download_, text);
+    UIHelper::SetText(download_, text);
 }
 
 std::string MainUILayer::getMessage() const {

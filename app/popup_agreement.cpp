@@ -11,14 +11,6 @@ UIHelper& Helper() {
     return *UIHelper::getInstance();
 }
 
-void SetLabel(eng::Widget* parent, const std::string& name, const std::string& text) {
-    if (parent != nullptr) {
-        if (auto* label = Helper().FindChild<eng::BitmapText>(parent, name)) {
-            label->setString(text);
-        }
-    }
-}
-
 }  // namespace
 
 void PopupAgreement::Init() {
@@ -30,13 +22,13 @@ void PopupAgreement::Init() {
     auto* content1 = Helper().FindChild<eng::Button>(panel, "Btn_Content1");
     auto* content2 = Helper().FindChild<eng::Button>(panel, "Btn_Content2");
 
-    SetLabel(panel, "Txt_PopupName", doc->getDataUiString("ServiceAgreement"));
-    SetLabel(panel, "Txt_Exp", doc->getDataUiString("AgreementExp1"));
-    SetLabel(panel, "Txt_UseAgree", doc->getDataUiString("Agreement"));
-    SetLabel(panel, "Txt_PersonalData", doc->getDataUiString("PersonalInfo"));
-    SetLabel(content1, "Txt_Contetn", doc->getDataUiString("WatchContent"));
-    SetLabel(content2, "Txt_Contetn", doc->getDataUiString("WatchContent"));
-    SetLabel(agreeButton, "Txt_Agree", doc->getDataUiString("Agree"));
+    Helper().SetChildText(panel, "Txt_PopupName", doc->getDataUiString("ServiceAgreement"));
+    Helper().SetChildText(panel, "Txt_Exp", doc->getDataUiString("AgreementExp1"));
+    Helper().SetChildText(panel, "Txt_UseAgree", doc->getDataUiString("Agreement"));
+    Helper().SetChildText(panel, "Txt_PersonalData", doc->getDataUiString("PersonalInfo"));
+    Helper().SetChildText(content1, "Txt_Contetn", doc->getDataUiString("WatchContent"));
+    Helper().SetChildText(content2, "Txt_Contetn", doc->getDataUiString("WatchContent"));
+    Helper().SetChildText(agreeButton, "Txt_Agree", doc->getDataUiString("Agree"));
 
     for (eng::CheckBox* box : {checkBox1, checkBox2}) {
         if (box != nullptr) {
@@ -81,7 +73,7 @@ std::string PopupAgreement::PageUrl(const std::string& page) {
 
 void PopupAgreement::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
                                     ButtonType button) {
-    if (sender == nullptr || !sender->isBright() || event != eng::TouchEventType::kEnded) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     Document* doc = Document::getInstance();

@@ -65,7 +65,7 @@ void PrologueUILayer::PlayPrologue(int n) {
 }
 
 void PrologueUILayer::ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int button) {
-    if (sender == nullptr || !sender->isBright() || event != eng::TouchEventType::kEnded) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     if (button == ButtonType::Skip) {

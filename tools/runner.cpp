@@ -120,20 +120,6 @@ std::string Grouped(size_t n) {
     return out;
 }
 
-// Whether the widget and every widget above it are enabled and visible.
-bool Shown(eng::Widget* widget) {
-    for (eng::Node* node = widget; node != nullptr; node = node->getParent()) {
-        if (!node->isVisible()) {
-            return false;
-        }
-        eng::Widget* w = dynamic_cast<eng::Widget*>(node);
-        if (w != nullptr && !w->isEnabled()) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The first widget of that name under the node that is shown.
 eng::Widget* FindShown(eng::Node* node, const std::string& name) {
     if (node == nullptr) {
@@ -141,7 +127,7 @@ eng::Widget* FindShown(eng::Node* node, const std::string& name) {
     }
     for (eng::Node* child : node->getChildren()) {
         eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
-        if (widget != nullptr && widget->getName() == name && Shown(widget)) {
+        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
             return widget;
         }
         if (eng::Widget* found = FindShown(child, name)) {
@@ -163,6 +149,7 @@ public:
 
 private:
     void Line(const std::string& text);
+    void StepLine(MainScene::State state);
     void OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response);
     void OnLog(const std::string& line);
     // Everything the runner checks between frames; true ends the session.
@@ -192,6 +179,11 @@ void Session::Line(const std::string& text) {
                   eng::Director::Instance().getFrameCount() *
                       static_cast<double>(AppDelegate::kFrameInterval));
     out_ << stamp << text << "\n" << std::flush;
+}
+
+void Session::StepLine(MainScene::State state) {
+    Line("title: step " + std::to_string(static_cast<int>(state)) + " (" + TitleStepName(state) +
+         ")");
 }
 
 void Session::OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response) {
@@ -346,12 +338,8 @@ bool Session::Watch() {
     if (title != nullptr && title != observedTitle_) {
         // Every step, also those that pass within one frame.
         observedTitle_ = title;
-        Line("title: step " + std::to_string(static_cast<int>(title->getState())) + " (" +
-             TitleStepName(title->getState()) + ")");
-        title->SetStateObserver([this](MainScene::State state) {
-            Line("title: step " + std::to_string(static_cast<int>(state)) + " (" +
-                 TitleStepName(state) + ")");
-        });
+        StepLine(title->getState());
+        title->SetStateObserver([this](MainScene::State state) { StepLine(state); });
     }
     eng::Scene* running = director.getRunningScene();
     if (title != nullptr) {

@@ -30,24 +30,6 @@ void PlaySound(int index) {
     Document::getInstance()->PlayEffect(index);
 }
 
-void SetLabel(eng::BitmapText* label, const std::string& text) {
-    if (label != nullptr) {
-        label->setString(text);
-    }
-}
-
-// The label `labelName` of the button, given the text.
-void SetButtonLabel(eng::Widget* button, const std::string& labelName, const std::string& text) {
-    if (button != nullptr) {
-        SetLabel(Helper().FindChild<eng::BitmapText>(button, labelName), text);
-    }
-}
-
-// Button handlers act on a bright sender's touch end only.
-bool IsTap(eng::Widget* sender, eng::TouchEventType event) {
-    return sender != nullptr && sender->isBright() && event == eng::TouchEventType::kEnded;
-}
-
 std::string Printf(const char* format, const std::string& a, int b) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer, format, a.c_str(), b);
@@ -63,10 +45,10 @@ void UIPopupCommon::Init(std::string text) {
     panelOkOnly = Helper().FindChild<eng::Widget>(panel, "Panel_Ok_Only");
     panelOkOrCancel = Helper().FindChild<eng::Widget>(panel, "Panel_Ok_Or_Cancel");
     content = Helper().FindChild<eng::BitmapText>(panel, "Txt_Popup_Content");
-    SetLabel(Helper().FindChild<eng::BitmapText>(panel, "Txt_Gold_Caps_Up"),
-             UiText("Notifications"));
+    UIHelper::SetText(Helper().FindChild<eng::BitmapText>(panel, "Txt_Gold_Caps_Up"),
+                      UiText("Notifications"));
     OpenAction(OpenActionType::Bounce);
-    SetLabel(content, text);
+    UIHelper::SetText(content, text);
     PlaySound(15);
 }
 
@@ -76,7 +58,7 @@ void UIPopupCommon::InitWithOK(std::string text, TouchHandler ok, int owner) {
     Init(std::move(text));
     okButton = Helper().FindChild<eng::Button>(panelOkOnly, "Btn_Ok");
     if (okButton != nullptr) {
-        SetButtonLabel(okButton, "Txt_Confirm", UiText("Confirm"));
+        Helper().SetChildText(okButton, "Txt_Confirm", UiText("Confirm"));
         okButton->addTouchEventListener([this, ok](eng::Widget* sender, eng::TouchEventType event) {
             CloseCallback(sender, event, ok);
         });
@@ -94,13 +76,13 @@ void UIPopupCommon::InitWithOKCancel(std::string text, TouchHandler ok, TouchHan
     okButton = Helper().FindChild<eng::Button>(panelOkOrCancel, "Btn_Ok");
     cancelButton = Helper().FindChild<eng::Button>(panelOkOrCancel, "Btn_Cancel");
     if (okButton != nullptr) {
-        SetButtonLabel(okButton, "Txt_Confirm", UiText("Confirm"));
+        Helper().SetChildText(okButton, "Txt_Confirm", UiText("Confirm"));
         okButton->addTouchEventListener([this, ok](eng::Widget* sender, eng::TouchEventType event) {
             CloseCallback(sender, event, ok);
         });
     }
     if (cancelButton != nullptr) {
-        SetButtonLabel(cancelButton, "Txt_Cancel", UiText("Cancel"));
+        Helper().SetChildText(cancelButton, "Txt_Cancel", UiText("Cancel"));
         cancelButton->addTouchEventListener(
             [this, cancel](eng::Widget* sender, eng::TouchEventType event) {
                 CloseCallback(sender, event, cancel);
@@ -113,7 +95,7 @@ void UIPopupCommon::InitWithOKCancel(std::string text, TouchHandler ok, TouchHan
 
 void UIPopupCommon::CloseCallback(eng::Widget* sender, eng::TouchEventType event,
                                   const TouchHandler& handler) {
-    if (!IsTap(sender, event)) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     bool battleOwner = ownerKind == kOwnerBattle;
@@ -143,17 +125,17 @@ void AlarmMessage::Init(UILayer* layer, int kind, std::string text) {
     if (hasLink) {
         auto* go = Helper().FindChild<eng::Button>(panel, "Btn_Go");
         if (go != nullptr) {
-            SetButtonLabel(go, "Txt_Link", UiText("Shortcuts"));
+            Helper().SetChildText(go, "Txt_Link", UiText("Shortcuts"));
             go->addTouchEventListener([this](eng::Widget* sender, eng::TouchEventType event) {
                 ButtonCallback(sender, event, 0);
             });
         }
     }
     OpenAction(OpenActionType::Slide);
-    SetLabel(title, DialogText("AlarmMessageTitle", kind));
+    UIHelper::SetText(title, DialogText("AlarmMessageTitle", kind));
     std::string format = DialogText("AlarmMessageExp", kind);
-    SetLabel(content,
-             FormatChecked("AlarmMessageExp" + std::to_string(kind), format, {std::move(text)}));
+    UIHelper::SetText(content, FormatChecked("AlarmMessageExp" + std::to_string(kind), format,
+                                             {std::move(text)}));
     Close();
     PlaySound(13);
 }
@@ -174,7 +156,7 @@ int AlarmMessage::ShortcutArea(int stageLv, int worldStageLv) {
 }
 
 void AlarmMessage::ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int button) {
-    if (!IsTap(sender, event) || button != 0) {
+    if (!UIHelper::IsTap(sender, event) || button != 0) {
         return;
     }
     BattleUILayer* battle = BattleUILayer::getRunning();
@@ -255,7 +237,7 @@ void EventGet::InitCommon(UILayer* layer, const std::string& layout) {
     imageHolder = Helper().FindChild<eng::Widget>(widget, "Pos_Img");
     confirmButton = Helper().FindChild<eng::Button>(widget, "Btn_Confirm");
     if (confirmButton != nullptr) {
-        SetButtonLabel(confirmButton, "Txt_Confirm", UiText("Confirm"));
+        Helper().SetChildText(confirmButton, "Txt_Confirm", UiText("Confirm"));
         confirmButton->addTouchEventListener(
             [this](eng::Widget* sender, eng::TouchEventType event) {
                 CloseCallback(sender, event);
@@ -313,8 +295,8 @@ void EventGet::InitCharacterWeapon(const std::string& titleText, const std::stri
     title = Helper().FindChild<eng::BitmapText>(widget, "Txt_Get");
     name = Helper().FindChild<eng::BitmapText>(widget, "Txt_GetName");
     starPanel = Helper().FindChild<eng::Widget>(widget, "Star_Panel");
-    SetLabel(title, titleText);
-    SetLabel(name, nameText);
+    UIHelper::SetText(title, titleText);
+    UIHelper::SetText(name, nameText);
     Helper().SetGradeImage(starPanel, grade);
     static const char* const kPanels[] = {"Pnl_Hero", "Pnl_Monster", "Pnl_Weapon"};
     GameData* gd = GameData::getInstance();
@@ -329,11 +311,12 @@ void EventGet::InitCharacterWeapon(const std::string& titleText, const std::stri
         }
         auto* valueLabel = Helper().FindChild<eng::BitmapText>(panel, "Txt_Value");
         if (kind == MonsterHero) {
-            SetLabel(valueLabel, FormatChecked("ExchangeManaCoin", UiText("ExchangeManaCoin"),
-                                               {gd->getMonsterExchangeCoin(grade)}));
+            UIHelper::SetText(valueLabel,
+                              FormatChecked("ExchangeManaCoin", UiText("ExchangeManaCoin"),
+                                            {gd->getMonsterExchangeCoin(grade)}));
         } else {
-            SetLabel(valueLabel, FormatChecked("ExchangePiece", UiText("ExchangePiece"),
-                                               {gd->getCardBreakNum(grade)}));
+            UIHelper::SetText(valueLabel, FormatChecked("ExchangePiece", UiText("ExchangePiece"),
+                                                        {gd->getCardBreakNum(grade)}));
         }
     }
     PlaySound(52);
@@ -413,14 +396,15 @@ void EventGet::Init(UILayer* layer, int kind, int id, int count) {
 void EventGet::InitDefault(const std::string& nameText, int count, const std::string& image) {
     InitCommon(layer, "Event_Stone");
     name = Helper().FindChild<eng::BitmapText>(widget, "Txt_Gacha_Item");
-    SetLabel(name, Printf("%s X %d", nameText, count));
-    SetLabel(Helper().FindChild<eng::BitmapText>(widget, "Txt_Congra"), UiText("Congratulation"));
+    UIHelper::SetText(name, Printf("%s X %d", nameText, count));
+    UIHelper::SetText(Helper().FindChild<eng::BitmapText>(widget, "Txt_Congra"),
+                      UiText("Congratulation"));
     Helper().SetImage(imageHolder, image);
     PlaySound(51);
 }
 
 void EventGet::CloseCallback(eng::Widget* sender, eng::TouchEventType event) {
-    if (!IsTap(sender, event)) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     Clear();
@@ -450,26 +434,27 @@ void EventGetStatue::Init(UILayer* layer, Resource::Statue* statue) {
     name = Helper().FindChild<eng::BitmapText>(info, "Txt_ArtifactName");
     value = Helper().FindChild<eng::BitmapText>(info, "Txt_DmgIncrease_Value");
     ability = Helper().FindChild<eng::BitmapText>(info, "Txt_Exp");
-    SetLabel(Helper().FindChild<eng::BitmapText>(info, "Txt_DmgIncrease"),
-             UiText("ArtifactHeroDmgIncrease"));
+    UIHelper::SetText(Helper().FindChild<eng::BitmapText>(info, "Txt_DmgIncrease"),
+                      UiText("ArtifactHeroDmgIncrease"));
     confirmButton = Helper().FindChild<eng::Button>(widget, "Btn_Confirm");
     if (confirmButton != nullptr) {
-        SetButtonLabel(confirmButton, "Txt_Confirm", UiText("Confirm"));
+        Helper().SetChildText(confirmButton, "Txt_Confirm", UiText("Confirm"));
         confirmButton->addTouchEventListener(
             [this](eng::Widget* sender, eng::TouchEventType event) {
                 CloseCallback(sender, event);
             });
     }
-    SetLabel(Helper().FindChild<eng::BitmapText>(widget, "Txt_GetArtifact"), UiText("GetArtifact"));
+    UIHelper::SetText(Helper().FindChild<eng::BitmapText>(widget, "Txt_GetArtifact"),
+                      UiText("GetArtifact"));
     PlaySound(60);
     const Share::Statue* design = statue != nullptr ? statue->share : nullptr;
     if (design != nullptr) {
         Helper().SetImage(imageHolder, design->Image);
-        SetLabel(name, design->name);
+        UIHelper::SetText(name, design->name);
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "+%d%%", design->dps_up_data);
-        SetLabel(value, buffer);
-        SetLabel(ability, Helper().StringStatueData(statue));
+        UIHelper::SetText(value, buffer);
+        UIHelper::SetText(ability, Helper().StringStatueData(statue));
     }
     ChangeState(State::Start);
 }
@@ -490,7 +475,7 @@ void EventGetStatue::ChangeState(State state) {
 }
 
 void EventGetStatue::CloseCallback(eng::Widget* sender, eng::TouchEventType event) {
-    if (!IsTap(sender, event)) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     Clear();

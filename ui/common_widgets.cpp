@@ -28,17 +28,6 @@ std::string UiText(const std::string& key) {
     return Doc().getDataUiString(key);
 }
 
-void SetLabel(eng::BitmapText* label, const std::string& text) {
-    if (label != nullptr) {
-        label->setString(text);
-    }
-}
-
-// A label found under a parent (reported when missing), given a UI text.
-void SetChildLabel(eng::Widget* parent, const std::string& name, const std::string& text) {
-    SetLabel(Helper().FindChild<eng::BitmapText>(parent, name), text);
-}
-
 std::string Numbered(const std::string& name, int n) {
     return name + "_" + std::to_string(n);
 }
@@ -66,10 +55,6 @@ std::string HeroIcon(const Resource::Character* hero) {
     return hero != nullptr && hero->share != nullptr ? hero->share->Icon : std::string();
 }
 
-bool IsTouchEnd(eng::Widget* sender, eng::TouchEventType event) {
-    return event == eng::TouchEventType::kEnded && sender != nullptr && sender->isBright();
-}
-
 }  // namespace
 
 // ---- CommonSkill ----
@@ -81,7 +66,7 @@ void CommonSkill::Init(UILayer* layer) {
     }
     infoButton = Helper().FindChild<eng::Button>(widget, "Btn_Skill_Info");
     if (infoButton != nullptr) {
-        SetChildLabel(infoButton, "Txt_HeroSkill", UiText("HeroSkill"));
+        Helper().SetChildText(infoButton, "Txt_HeroSkill", UiText("HeroSkill"));
     }
     for (int i = 0; i < kSlotCount; ++i) {
         skillPanels[i] = Helper().FindChild<eng::Widget>(widget, Numbered("Panel_Skill", i + 1));
@@ -120,7 +105,7 @@ void CommonSkill::SkillIcon::Update(int unlocked, Resource::Character* hero, boo
     if (activePanel != nullptr) {
         activePanel->setEnabled(true);
     }
-    SetLabel(time, "");
+    UIHelper::SetText(time, "");
     if (hero != nullptr && hero->isSkillRunning) {
         state = Running;
         effectStage = Activation;
@@ -205,7 +190,7 @@ void CommonPopupSkill::Init(UILayer* layer, Party* partyMap) {
             rows[i]->Init(layer, this, copy, i + 1);
         }
     }
-    SetChildLabel(body, "Txt_Hero_Skill", UiText("HeroSkill"));
+    Helper().SetChildText(body, "Txt_Hero_Skill", UiText("HeroSkill"));
     OpenAction(OpenActionType::Bounce);
     Doc().PlayEffect(kSoundPopupOpen);
 }
@@ -237,7 +222,7 @@ void CommonPopupSkill::Clear() {
 }
 
 void CommonPopupSkill::ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int button) {
-    if (!IsTouchEnd(sender, event)) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     if (button == 0) {
@@ -272,16 +257,16 @@ void CommonPopupSkill::SkillList::Init(UILayer* layer, UIRoot* parent, eng::Widg
         skillName = Helper().FindChild<eng::BitmapText>(skillPanel, "Txt_Skill_Name");
         skillContent = Helper().FindChild<eng::BitmapText>(skillPanel, "Txt_Skill_Content");
         coolTimeNumber = Helper().FindChild<eng::BitmapText>(skillPanel, "Txt_CoolTime_Number");
-        SetChildLabel(skillPanel, "Txt_CoolTime", UiText("CoolTime"));
-        SetChildLabel(skillPanel, "Txt_CoolTime_Sec", UiText("Minute"));
+        Helper().SetChildText(skillPanel, "Txt_CoolTime", UiText("CoolTime"));
+        Helper().SetChildText(skillPanel, "Txt_CoolTime_Sec", UiText("Minute"));
     }
     if (emptyPanel != nullptr) {
-        SetChildLabel(emptyPanel, "Txt_Empty", UiText("EmptySlot"));
-        SetChildLabel(emptyPanel, "Txt_Skill_Content", UiText("NotYetArrangeHero"));
+        Helper().SetChildText(emptyPanel, "Txt_Empty", UiText("EmptySlot"));
+        Helper().SetChildText(emptyPanel, "Txt_Skill_Content", UiText("NotYetArrangeHero"));
     }
     if (lockedPanel != nullptr) {
-        SetChildLabel(lockedPanel, "Txt_Locked", UiText("LockedSlot"));
-        SetChildLabel(lockedPanel, "Txt_Skill_Content", UiText("NotAvailableSlot"));
+        Helper().SetChildText(lockedPanel, "Txt_Locked", UiText("LockedSlot"));
+        Helper().SetChildText(lockedPanel, "Txt_Skill_Content", UiText("NotAvailableSlot"));
     }
 }
 
@@ -309,12 +294,13 @@ void CommonPopupSkill::SkillList::Update(Resource::Character* hero, int unlocked
         Helper().SetImage(heroImage, HeroIcon(hero));
         if (skill != nullptr) {
             Helper().SetImage(skillImage, skill->image);
-            SetLabel(skillName, skill->name);
-            SetLabel(coolTimeNumber, std::to_string(static_cast<int>(skill->cool_time) / 60));
+            UIHelper::SetText(skillName, skill->name);
+            UIHelper::SetText(coolTimeNumber,
+                              std::to_string(static_cast<int>(skill->cool_time) / 60));
         }
     }
     if (Helper().UpdateIfChanged(lastGrade, hero->grade) && hero->activeSkill != nullptr) {
-        SetLabel(skillContent, hero->activeSkill->getExpString());
+        UIHelper::SetText(skillContent, hero->activeSkill->getExpString());
     }
 }
 
@@ -355,12 +341,12 @@ void CommonMonster::Update(const Share::Monster* monster, Number hp, int percent
     lastMonster = monster;
     // The same design on the next stage still shows the new level.
     if (Helper().UpdateIfChanged(lastName, name) || newMonster) {
-        SetLabel(nameLabel, name);
+        UIHelper::SetText(nameLabel, name);
     }
     if (newMonster) {
-        SetLabel(weakLabel, Doc().getDataDialogString("Weak_Point", monster->weak_point));
+        UIHelper::SetText(weakLabel, Doc().getDataDialogString("Weak_Point", monster->weak_point));
     }
-    SetLabel(hpLabel, hp.getString());
+    UIHelper::SetText(hpLabel, hp.getString());
     if (hpGauge != nullptr) {
         hpGauge->setPercent(static_cast<float>(percent));
     }
@@ -377,11 +363,11 @@ void CommonMonster::ChangeStageType(int type) {
 }
 
 void CommonMonster::ChangeStageProgress(int done, int goal) {
-    SetLabel(goalLabel, std::to_string(done) + "/" + std::to_string(goal));
+    UIHelper::SetText(goalLabel, std::to_string(done) + "/" + std::to_string(goal));
 }
 
 void CommonMonster::ChangeStageBoss() {
-    SetLabel(goalLabel, "Boss");
+    UIHelper::SetText(goalLabel, "Boss");
 }
 
 // ---- CommonHeroSelect ----
@@ -404,14 +390,14 @@ void CommonHeroSelect::Init(eng::Widget* hostPanel, std::vector<Resource::Charac
                 });
         }
     }
-    SetChildLabel(widget, "Txt_Hero_Damage", UiText("TotalHeroDamage"));
+    Helper().SetChildText(widget, "Txt_Hero_Damage", UiText("TotalHeroDamage"));
     totalDamage = h.FindChild<eng::BitmapText>(widget, "Txt_Hero_Damage_Value");
     auto* startButton = h.FindChild<eng::Button>(widget, "Btn_GotoStage");
     if (startButton != nullptr) {
-        SetChildLabel(startButton, "Txt_Start", UiText("ArrangementComplete"));
+        Helper().SetChildText(startButton, "Txt_Start", UiText("ArrangementComplete"));
     }
     noHero = h.FindChild<eng::BitmapText>(widget, "Txt_NoHero");
-    SetLabel(noHero, UiText("NoHero"));
+    UIHelper::SetText(noHero, UiText("NoHero"));
 
     listed.clear();
     if (placedMap != nullptr) {
@@ -513,7 +499,7 @@ void CommonHeroSelect::ButtonCallback(eng::Widget* sender, eng::TouchEventType e
             return;
         }
     }
-    if (!IsTouchEnd(sender, event)) {
+    if (!UIHelper::IsTap(sender, event)) {
         return;
     }
     switch (type) {
@@ -623,7 +609,7 @@ int CommonHeroSelect::PlaceOf(const Resource::Character* hero) const {
 
 void CommonHeroSelect::CalDPS() {
     StatData stats = GameData::getInstance()->CalStat(placed, false);
-    SetLabel(totalDamage, Helper().CString(stats.totalDps));
+    UIHelper::SetText(totalDamage, Helper().CString(stats.totalDps));
 }
 
 void CommonHeroSelect::setEnabled(bool enabled) {

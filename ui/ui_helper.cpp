@@ -37,12 +37,6 @@ std::string DialogText(const std::string& key, int index = -1) {
     return Document::getInstance()->getDataDialogString(key, index);
 }
 
-void SetLabel(eng::BitmapText* label, const std::string& text) {
-    if (label != nullptr) {
-        label->setString(text);
-    }
-}
-
 constexpr const char* kGradeStar = "Img_Grade_Star.png";
 constexpr int kTopGrade = 5;
 
@@ -476,13 +470,13 @@ namespace {
 bool FillStoneGauge(bool topGrade, int owned, int need, eng::LoadingBar* bar,
                     eng::BitmapText* label) {
     if (topGrade) {
-        SetLabel(label, Format("%d%s", owned, DialogText("EA").c_str()));
+        UIHelper::SetText(label, Format("%d%s", owned, DialogText("EA").c_str()));
         if (bar != nullptr) {
             bar->setPercent(100.0f);
         }
         return false;
     }
-    SetLabel(label, Format("%d/%d", owned, need));
+    UIHelper::SetText(label, Format("%d/%d", owned, need));
     if (bar != nullptr) {
         // Nothing needed is a full gauge.
         float percent =
@@ -571,5 +565,17 @@ void UIHelper::CreateGetItemList(UILayer* layer, UIRoot* parent, eng::ListView* 
         auto* row = new BattleUILayer::GetItemList();
         row->InitWithRandomBox(layer, parent, std::move(boxCallback));
         add(BattleUILayer::GetItemList::RandomBox, row);
+    }
+}
+
+void UIHelper::SetText(eng::BitmapText* label, const std::string& text) {
+    if (label != nullptr && label->getString() != text) {
+        label->setString(text);
+    }
+}
+
+void UIHelper::SetChildText(eng::Widget* parent, const std::string& name, const std::string& text) {
+    if (parent != nullptr) {
+        SetText(FindChild<eng::BitmapText>(parent, name), text);
     }
 }

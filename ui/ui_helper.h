@@ -56,6 +56,17 @@ public:
         return child;
     }
 
+    // ---- labels and buttons ----
+    // Sets the label's text when it differs; a null label does nothing.
+    static void SetText(eng::BitmapText* label, const std::string& text);
+    // SetText on the parent's child label of that name (a miss is reported);
+    // a null parent does nothing.
+    void SetChildText(eng::Widget* parent, const std::string& name, const std::string& text);
+    // A completed tap on a bright widget: what every button handler acts on.
+    static bool IsTap(eng::Widget* sender, eng::TouchEventType event) {
+        return sender != nullptr && sender->isBright() && event == eng::TouchEventType::kEnded;
+    }
+
     // Copies the value into the cache and gives true when they differ; else
     // false. For texts, Numbers and ints alike.
     template <class T>

@@ -3,6 +3,7 @@
 // answer's text becomes a result code before its decoder runs.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,88 +13,22 @@
 #include "app/network.h"
 #include "core/sha1.h"
 #include "network_fixture.h"
+#include "server/wire.h"
 
 namespace {
 
 using nettest::NetworkTest;
 
-struct NamedAction {
-    int number;
-    const char* name;
-};
-
-// The server's action table, written out independently of the enum.
-const NamedAction kTable[] = {
-    {1, "Version_Check"},
-    {4, "Login"},
-    {7, "Get_Userdata"},
-    {8, "Get_Eventdata"},
-    {9, "Update_User"},
-    {10, "Upgrade_Money_Lv"},
-    {11, "Upgrade_Touch_Lv"},
-    {12, "Stage_Clear"},
-    {13, "Change_Cur_Stage"},
-    {14, "Upgrade_Mastery_Lv"},
-    {15, "Change_Character_Place"},
-    {16, "Skill_Use"},
-    {17, "Change_Weapon"},
-    {18, "Daily_Quest_Reward"},
-    {19, "Random_Box_Open"},
-    {20, "Get_Postdata"},
-    {21, "Post_Reward"},
-    {22, "Add_Cash"},
-    {23, "Add_Character_Stone"},
-    {24, "Add_Weapon_Stone"},
-    {25, "Upgrade_Character"},
-    {26, "Upgrade_Weapon"},
-    {28, "Money_Fill"},
-    {29, "Exchange_Coin"},
-    {30, "Get_Resource_List"},
-    {32, "Start_World"},
-    {33, "World_Clear"},
-    {34, "Get_MineData"},
-    {35, "World_StageFail"},
-    {36, "Mine_Data_Update"},
-    {37, "Mine_Open"},
-    {38, "Mine_Reward"},
-    {39, "Mine_Place"},
-    {40, "Wakeup_Character"},
-    {42, "Fairy_Shop_Open"},
-    {43, "Get_Shop_Data"},
-    {44, "Reset_Shop_List"},
-    {45, "Purchase_Shop_List"},
-    {46, "Tutorial_Progress"},
-    {47, "World_Ticket_Use"},
-    {48, "Buy_Stamina"},
-    {49, "Get_World_Data"},
-    {50, "Reward_World"},
-    {51, "Event_Push_OnOff"},
-    {52, "Get_InappOtpKey"},
-    {53, "Reward_InappBuy"},
-    {54, "Restore_InappBuy"},
-    {55, "Change_Native_Login"},
-    {56, "Rebirth"},
-    {57, "Random_Statue_Open"},
-    {58, "Statue_Remove"},
-    {59, "Statue_Upgrade"},
-    {60, "Worldboss_Result"},
-    {61, "Get_Ranking"},
-    {62, "Start_Worldboss"},
-    {63, "Get_Ranker"},
-    {64, "Get_Worldboss_Reward"},
-    {65, "Change_NickName"},
-    {66, "Get_Ranker_Medal"},
-    {67, "Get_Ranking_Medal"},
-    {68, "Get_Ranker_Yesterday"},
-};
-
+// The game and the stand-in server must name every action alike; the
+// server's table is written independently of the game's enum.
 TEST_F(NetworkTest, EveryActionHasItsNameBothWays) {
-    ASSERT_EQ(sizeof kTable / sizeof kTable[0], 61u);
+    const std::map<int, std::string>& table = bwserver::AllActions();
+    ASSERT_EQ(table.size(), 61u);
     std::set<int> named;
-    for (const NamedAction& entry : kTable) {
-        EXPECT_EQ(Network::actionToString(entry.number), entry.name) << entry.number;
-        EXPECT_EQ(Network::stringToAction(entry.name), entry.number) << entry.name;
-        named.insert(entry.number);
+    for (const auto& [number, name] : table) {
+        EXPECT_EQ(Network::actionToString(number), name) << number;
+        EXPECT_EQ(Network::stringToAction(name.c_str()), number) << name;
+        named.insert(number);
     }
     for (int number = -1; number <= 70; ++number) {
         if (named.count(number) == 0) {
