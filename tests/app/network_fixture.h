@@ -19,16 +19,17 @@
 #include <thread>
 #include <vector>
 
-#include "battle_ui/battle_ui_layer.h"
-#include "play/battle_scene.h"
 #include "app/document.h"
 #include "app/json_helper.h"
 #include "app/network.h"
 #include "app_fixture.h"
+#include "battle_ui/battle_ui_layer.h"
 #include "core/config.h"
 #include "core/game_data.h"
 #include "engine/director.h"
 #include "engine/main_thread.h"
+#include "play/battle_scene.h"
+#include "support/battle_layer_double.h"
 #include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 
@@ -129,9 +130,9 @@ inline int ClosedPort() {
     return port;
 }
 
-// The battle interface layer's stand-in, recording the grants it is asked
-// for before queuing them as the real layer does.
-class RecordingBattleLayer : public BattleUILayer {
+// The battle interface layer's double, recording the grants it is asked
+// for before the real layer queues and waits for them.
+class RecordingBattleLayer : public testsupport::BattleLayerDouble {
 public:
     struct Grant {
         std::string productId, otp, receipt, signature;
