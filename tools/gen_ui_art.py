@@ -193,6 +193,84 @@ def bone_frames(records, size):
     return frames
 
 
+# ---- the main battle's art: monster armatures, the battle effects, the
+# damage font and the battle positions ----
+
+# Monster movements: "Idle" loops; "Start" and "ClickDamaged" return to
+# "Idle" when they complete; the end of "Die" removes the monster.
+MONSTER_MOVEMENTS = [("Start", 10, False), ("Idle", 30, True), ("ClickDamaged", 6, False),
+                     ("Die", 15, False)]
+MONSTER_SIZE = [240, 240]
+# Where the heroes' attack effects land on a monster (bones "Effect1" to
+# "Effect5", one per party slot; 3 and 5 trade places on the field).
+MONSTER_EFFECT_BONES = [[60, 150], [90, 60], [180, 150], [150, 60], [120, 200]]
+# Effects of the battle scene and its monsters (the auto-tap ring, the boss
+# auras) and the frames of the lucky drop's sparkle.
+BATTLE_EFFECTS = [11, 14, 15]
+BATTLE_EFFECT_MOVEMENTS = {"Start": (10, False), "Loop": (30, True)}
+BATTLE_EFFECT_SIZE = [260, 260]
+BATTLE_FRAME_EFFECTS = [981]
+# Design positions of the battle field, [x, y].
+MAIN_BATTLE_POSITIONS = {
+    "Battle_Monster": [930, 380],
+    "Battle_Damage_Font": [930, 560],
+}
+# The damage numbers' bitmap font: digits, the comma and the unit letters.
+DAMAGE_FONT = {"lineHeight": 48, "advance": 28,
+               "glyphs": {",": 10, ".": 10, " ": 12}}
+
+
+def monster_armatures(monsters):
+    """One file per monster armature: the skin bones of every record that
+    uses it (first image first) and the five effect bones."""
+    files = {}
+    for monster in monsters:
+        bones = files.setdefault(monster["FileName"], {})
+        for entry in monster.get("Bone", []):
+            bones.setdefault(entry["name"], [])
+            if entry["image"] not in bones[entry["name"]]:
+                bones[entry["name"]].append(entry["image"])
+    for path in sorted(files):
+        bones = []
+        for i, (bone, images) in enumerate(sorted(files[path].items())):
+            bones.append({"name": bone, "position": [120, 80 + 60 * i], "displays": images})
+        for n, position in enumerate(MONSTER_EFFECT_BONES, start=1):
+            bones.append({"name": "Effect%d" % n, "position": position, "display": -1})
+        write(path, armature(base_name(path), MONSTER_SIZE, bones, MONSTER_MOVEMENTS))
+    return sorted(files)
+
+
+def battle_effect_armatures(records):
+    by_index = {r["index"]: r for r in records}
+    for index in BATTLE_EFFECTS:
+        record = by_index[index]
+        movements = [(m,) + BATTLE_EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [130, 130], "displays": ["Effect/Glow_Battle.png"]}]
+        write(record["file"], armature(base_name(record["file"]), BATTLE_EFFECT_SIZE, bones,
+                                       movements))
+
+
+def battle_effect_frames(records):
+    by_index = {r["index"]: r for r in records}
+    frames = {"Effect/Glow_Battle.png": (260, 260)}
+    for index in BATTLE_FRAME_EFFECTS:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = (80, 80)
+    return frames
+
+
+def damage_font():
+    glyphs = dict(DAMAGE_FONT["glyphs"])
+    for c in "0123456789":
+        glyphs.setdefault(c, 28)
+    for c in "abcdefghijklmnopqrstuvwxyz":
+        glyphs.setdefault(c, 24)
+    write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
+
+# ---- end of the main battle's art ----
+
+
 def main():
     heroes = load("data_character.json", "Character")
     weapons = load("data_weapon.json", "Weapon")
@@ -211,9 +289,16 @@ def main():
           sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
     # The effect glows and the messenger's skins; the monsters' skins in two
     # halves by design order.
+    effect_frames = dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))
+    # The main battle's effect frames.
+    effect_frames.update(battle_effect_frames(records))
     write("Image/Characters_Effects1.plist",
-          sheet("Image/Characters_Effects1.png",
-                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
+          sheet("Image/Characters_Effects1.png", effect_frames))
+    # The main battle's armatures, font and positions.
+    monster_armatures(monsters)
+    battle_effect_armatures(records)
+    damage_font()
+    set_positions(MAIN_BATTLE_POSITIONS)
     half = (len(monsters) + 1) // 2
     write("Image/Monsters1.plist",
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
