@@ -49,8 +49,8 @@ std::string ReadFile(const std::string& path) {
 
 struct Battle {
     Battle() {
-        eng::SetLogSink([](const std::string&) {});
-        SetReportSink([](const std::string&) {});
+        eng::SetLogSink([](const std::string& l) { if (getenv("BWLOG")) std::fprintf(stderr, "%s\n", l.c_str()); });
+        SetReportSink([](const std::string& l) { if (getenv("BWLOG")) std::fprintf(stderr, "R %s\n", l.c_str()); });
         eng::Director& director = eng::Director::Instance();
         director.reset();
         director.setPacing(eng::Director::Pacing::kAsFastAsPossible);
@@ -61,8 +61,8 @@ struct Battle {
         files.SetResourceRoot(std::string(BW_SOURCE_DIR) + "/assets");
         files.SetSearchPaths({});
         files.WriteStringToFile(
-            ReadFile(std::string(BW_SOURCE_DIR) + "/server/seed/ShareData.json"),
-            writable + "/ShareData.json");
+            writable + "/ShareData.json",
+            ReadFile(std::string(BW_SOURCE_DIR) + "/server/seed/ShareData.json"));
 
         Document* doc = Document::getInstance();
         doc->parseData();
@@ -94,7 +94,9 @@ struct Battle {
         }
         gd->InitData();
         // A boss the party cannot beat while the benchmark runs.
-        gd->shareData.stages[kBossStage]->hp = Number(9999999, 10);
+        if (gd->shareData.stages.count(kBossStage) != 0) {
+            gd->shareData.stages[kBossStage]->hp = Number(9999999, 10);
+        }
         for (const char* sheet :
              {"UI/Brackwater_UI1.plist", "Image/Icons_0.plist", "Image/Characters_Effects0.plist",
               "Image/Characters_Effects1.plist", "Image/Monsters1.plist",
@@ -147,6 +149,11 @@ void BM_BattleFrame(benchmark::State& state) {
     eng::Director& director = eng::Director::Instance();
     if (battle.scene == nullptr || battle.scene->characters.size() != kUnits ||
         battle.scene->getBattleMonster() == nullptr || !battle.scene->isBossStage) {
+        std::fprintf(stderr, "units %zu monster %p boss %d stage %d\n",
+                     battle.scene ? battle.scene->characters.size() : 0,
+                     battle.scene ? static_cast<void*>(battle.scene->getBattleMonster()) : nullptr,
+                     battle.scene ? battle.scene->isBossStage : -1,
+                     GameData::getInstance()->resourceData.account->progress_stage);
         state.SkipWithError("the battle is not the one described");
         return;
     }
