@@ -96,16 +96,11 @@ protected:
     }
     std::string SeedHash(const std::string& name) const { return SHA1Hex(SeedFile(name)); }
 
-    // The request salt the server is started with (the game has no built-in
-    // one, and neither does the server).
-    static constexpr const char* kServerSalt = "dlfixtur";
-
     // `port` 0 picks a free one; a restart passes the old port so that the
     // game's configured address stays right.
     void StartServer(int port) {
         bwserver::ServerOptions options;
         options.port = port;
-        options.salt = kServerSalt;
         options.data_dir = folder_ / "accounts";
         options.seed_dir = seed_;
         options.salt = "brackwtr";  // the server has no salt of its own
