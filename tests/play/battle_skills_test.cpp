@@ -279,6 +279,8 @@ TEST_F(BattleSkills, AnswersLeaveForTheReconnectSceneOrFinishTheLayersWait) {
         EXPECT_EQ(static_cast<int>(Queued().size()), c.queued);
     }
     EXPECT_EQ(platform_.Count("DisconnectGoogleLogin"), 1);
+    EXPECT_TRUE(doc().getInAppPurchase()->isResendPending()) << "the report goes again";
+    EXPECT_FLOAT_EQ(doc().getInAppPurchase()->getResendDelay(), InAppPurchase::kFirstResendDelay);
 }
 
 TEST_F(BattleSkills, AGrantMadeBeforeIsConsumedOnceAndEachAnswerLeavesForTheReconnectScene) {
