@@ -722,6 +722,7 @@ public:
 
 class RecordingBattleScene : public BattleScene {
 public:
+    RecordingBattleScene() : BattleScene(NoSetUp{}) {}
     bool init() override {
         if (!BattleScene::init()) {
             return false;
