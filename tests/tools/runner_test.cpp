@@ -39,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--timeout", "0"}, false, "above 0"},
                       OptionCase{{"--timeout", "5s"}, false, "seconds"},
                       OptionCase{{"--account", ""}, false, "non-empty"},
+                      OptionCase{{"--steps", "battle,tutorial"}, true, ""},
+                      OptionCase{{"--steps", "battle,fishing"}, false, "unknown step \"fishing\""},
+                      OptionCase{{"--steps", "battle,"}, false, "separated by commas"},
+                      OptionCase{{"--play-seconds", "0"}, true, ""},
+                      OptionCase{{"--play-seconds", "-1"}, false, "0 or more"},
+                      OptionCase{{"--play-seconds", "1h"}, false, "game seconds"},
+                      OptionCase{{"--clock", "2026-06-01T02:00:00Z@1780000000"}, true, ""},
+                      OptionCase{{"--clock", "2026-06-01T02:00:00@1780000000"}, false, "--clock"},
+                      OptionCase{{"--clock", "2026-06-01T02:00:00Z"}, false, "--clock"},
                       OptionCase{{"--bogus"}, false, "unknown option --bogus"}));
 
 TEST(RunnerOptionsValues, TheValuesLandWhereTheyBelong) {
@@ -56,19 +65,67 @@ TEST(RunnerOptionsValues, TheValuesLandWhereTheyBelong) {
     EXPECT_EQ(options.restores[0].signature, "s:x");
     EXPECT_DOUBLE_EQ(options.timeoutSeconds, 7.5);
     EXPECT_FALSE(options.fast);
+    EXPECT_TRUE(options.steps.empty());
+    EXPECT_LT(options.playSeconds, 0);
+    EXPECT_FALSE(options.clockPinned);
+
+    ASSERT_TRUE(runner::ParseOptions({"--steps", "menu,battle", "--play-seconds", "12.5", "--clock",
+                                      "2026-06-01T02:00:00Z@1780000000"},
+                                     &options, &error));
+    EXPECT_EQ(options.steps, (std::vector<std::string>{"menu", "battle"}));
+    EXPECT_DOUBLE_EQ(options.playSeconds, 12.5);
+    ASSERT_TRUE(options.clockPinned);
+    EXPECT_EQ(options.clock.instant, 1780279200);  // 2026-06-01T02:00:00Z
+    EXPECT_EQ(options.clock.wall, 1780000000);
     // Every flag is explained.
-    for (const char* flag : {"--server", "--data", "--assets", "--fast", "--account", "--notice",
-                             "--restore", "--timeout", "--verbose", "--help"}) {
+    for (const char* flag :
+         {"--server", "--data", "--assets", "--fast", "--account", "--notice", "--restore",
+          "--steps", "--play-seconds", "--clock", "--timeout", "--verbose", "--help"}) {
         EXPECT_NE(runner::HelpText().find(flag), std::string::npos) << flag;
     }
 }
 
+struct StepsCase {
+    std::string account;  // empty: the new player
+    std::vector<std::string> asked;
+    std::vector<std::string> run;  // in the fixed order
+    std::string error;             // a fragment; empty when the list is accepted
+};
+
+class RunnerSteps : public ::testing::TestWithParam<StepsCase> {};
+
+TEST_P(RunnerSteps, EachSessionRunsItsOwnStepsInTheFixedOrder) {
+    const StepsCase& c = GetParam();
+    runner::Options options;
+    options.account = c.account;
+    options.steps = c.asked;
+    std::vector<std::string> run;
+    std::string error;
+    EXPECT_EQ(runner::SessionSteps(options, &run, &error), c.error.empty()) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(run, c.run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerSteps,
+    ::testing::Values(StepsCase{"", {}, {"tutorial", "battle"}, ""},
+                      StepsCase{"veteran",
+                                {},
+                                {"battle", "menu", "hud", "world-map", "world-stage", "raid",
+                                 "raid-fight", "heroes", "weapons", "shop", "quests", "mine",
+                                 "mail", "settings", "rebirth", "artifacts"},
+                                ""},
+                      StepsCase{"", {"battle", "tutorial"}, {"tutorial", "battle"}, ""},
+                      StepsCase{"veteran", {"mail", "battle", "mail"}, {"battle", "mail"}, ""},
+                      StepsCase{
+                          "", {"battle", "mail"}, {}, "\"mail\" is not one of the new player's"},
+                      StepsCase{"veteran", {"tutorial"}, {}, "returning player's"}));
+
 class RunnerSession : public downloadtest::DownloadTest {
 protected:
     int Run(std::string* out, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {
-            "--server", server_->BaseUrl(), "--data", folder_ / "client",
-            "--fast",   "--timeout",        "120"};
+        std::vector<std::string> args = {"--server", server_->BaseUrl(), "--data",
+                                         folder_ / "client", "--fast"};
         args.insert(args.end(), extra.begin(), extra.end());
         runner::Options options;
         std::string error;
@@ -87,7 +144,7 @@ protected:
 
 TEST_F(RunnerSession, AColdStartDownloadsSignsInAsGuestAndReachesPlay) {
     std::string out;
-    ASSERT_EQ(Run(&out), runner::kReachedPlay) << out;
+    ASSERT_EQ(Run(&out, {"--play-seconds", "0"}), runner::kReachedPlay) << out;
     for (const char* line : {"scene: logo",
                              "scene: title",
                              "title: step 0 (version check and downloads)",
@@ -118,8 +175,8 @@ TEST_F(RunnerSession, AColdStartDownloadsSignsInAsGuestAndReachesPlay) {
 
 TEST_F(RunnerSession, ASecondStartKeepsTheDataAndThePlayer) {
     std::string first, second;
-    ASSERT_EQ(Run(&first), runner::kReachedPlay) << first;
-    ASSERT_EQ(Run(&second), runner::kReachedPlay) << second;
+    ASSERT_EQ(Run(&first, {"--play-seconds", "0"}), runner::kReachedPlay) << first;
+    ASSERT_EQ(Run(&second, {"--play-seconds", "0"}), runner::kReachedPlay) << second;
     EXPECT_FALSE(Has(second, "download ")) << second;
     EXPECT_FALSE(Has(second, "player: ticks")) << second;
     EXPECT_TRUE(Has(second, "title: step 14 (guest check)\n")) << second;
@@ -129,8 +186,9 @@ TEST_F(RunnerSession, ASecondStartKeepsTheDataAndThePlayer) {
 
 TEST_F(RunnerSession, APlatformAccountWithAPurchaseToRestoreSignsInSilentlyAndConfirms) {
     std::string out;
-    ASSERT_EQ(Run(&out, {"--account", "acct-1", "--restore", "p1:receipt-77x:s1"}),
-              runner::kReachedPlay)
+    ASSERT_EQ(
+        Run(&out, {"--account", "acct-1", "--restore", "p1:receipt-77x:s1", "--play-seconds", "0"}),
+        runner::kReachedPlay)
         << out;
     for (const char* line :
          {"title: step 7 (platform sign-in check)", "request  Restore_InappBuy",
@@ -153,6 +211,22 @@ TEST_F(RunnerSession, ABlockedAccountStopsTheSessionAtItsPopup) {
     EXPECT_EQ(Run(&out), runner::kFailed) << out;
     EXPECT_TRUE(Has(out, "popup: ")) << out;
     EXPECT_TRUE(Has(out, "session ended: play NOT reached")) << out;
+}
+
+TEST_F(RunnerSession, AStepOfTheOtherSessionIsABadCommandLine) {
+    std::string out;
+    EXPECT_EQ(Run(&out, {"--steps", "mail"}), runner::kBadUsage) << out;
+    EXPECT_TRUE(Has(out, "\"mail\" is not one of the new player's session")) << out;
+    EXPECT_FALSE(Has(out, "scene: logo")) << out;
+}
+
+TEST_F(RunnerSession, AStepNotBuiltIsSkippedWithALine) {
+    std::string out;
+    ASSERT_EQ(Run(&out, {"--steps", "tutorial"}), runner::kReachedPlay) << out;
+    EXPECT_TRUE(Has(out, "new player, steps: tutorial, 180 game seconds of battle, time-out 300 s"))
+        << out;
+    EXPECT_TRUE(Has(out, "step tutorial: not built yet, skipped")) << out;
+    EXPECT_TRUE(Has(out, "session ended: play reached, every step done")) << out;
 }
 
 }  // namespace
