@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts the real brackwater-server on a free port with the seed folder the
 # build made, waits for its "listening" line, checks the built archives are
-# there, and stops it with SIGTERM.
+# there, and stops it with SIGTERM. Started without a salt it must refuse with
+# status 2, naming both ways to give one.
 set -u
 exe="$1"
 seed="$2"
@@ -12,7 +13,16 @@ for archive in res_1_base.zip res_2_img_pack.zip; do
     [ -s "$seed/$archive" ] || { echo "missing built archive $seed/$archive"; exit 1; }
 done
 
-"$exe" --port 0 --data "$work/data" --seed "$seed" > "$work/out" 2>&1 &
+env -u BW_REQUEST_HASH_SALT "$exe" --port 0 --data "$work/nosalt" --seed "$seed" \
+    > "$work/nosalt.out" 2>&1
+status=$?
+cat "$work/nosalt.out"
+[ "$status" -eq 2 ] || { echo "exit status $status without a salt, not 2"; exit 1; }
+grep -q -- "--salt" "$work/nosalt.out" && grep -q "BW_REQUEST_HASH_SALT" "$work/nosalt.out" ||
+    { echo "the refusal does not name --salt and BW_REQUEST_HASH_SALT"; exit 1; }
+[ ! -d "$work/nosalt" ] || { echo "a data folder was made without a salt"; exit 1; }
+
+"$exe" --port 0 --data "$work/data" --seed "$seed" --salt smokeslt > "$work/out" 2>&1 &
 pid=$!
 i=0
 while ! grep -q "listening on http://127.0.0.1:" "$work/out"; do
