@@ -287,8 +287,16 @@ void Session::WatchPlatform() {
             Line("toast: " + text);
             childNotFound_ = childNotFound_ || StartsWith(text, kChildNotFoundToast);
         } else {
-            // Arguments stay out: some are account ids and receipts.
-            Line("platform: " + call.method);
+            // Arguments stay out: some are account ids and receipts. A run
+            // of the same call in one frame is one line.
+            size_t same = 1;
+            while (platformCalls_ + same < calls.size() &&
+                   calls[platformCalls_ + same].method == call.method) {
+                ++same;
+            }
+            platformCalls_ += same - 1;
+            Line("platform: " + call.method +
+                 (same > 1 ? " (" + std::to_string(same) + " calls)" : std::string()));
         }
     }
 }
