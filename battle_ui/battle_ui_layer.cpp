@@ -139,3 +139,13 @@ void BattleUILayer::InappReward(const std::string& productId, const std::string&
 void BattleUILayer::CouponResult(int gems) {
     calls.push_back("CouponResult(" + std::to_string(gems) + ")");
 }
+
+// ---- fairy rewards ----
+
+void BattleUILayer::FairyADShow(Number gold) {
+    calls.push_back("FairyADShow(" + gold.getString() + ")");
+}
+
+void BattleUILayer::OpenFairyShop() {
+    calls.push_back("OpenFairyShop()");
+}

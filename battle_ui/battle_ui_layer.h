@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number.h"
 #include "core/resource_records.h"
 #include "ui/ui_root.h"
 
@@ -72,6 +73,13 @@ public:
     // A redeemed coupon's result from the platform; recorded as
     // "CouponResult(<gems>)".
     virtual void CouponResult(int gems);
+
+    // ---- fairy rewards ----
+    // The gold gift of a caught fairy, offered with an advertisement;
+    // recorded as "FairyADShow(<gold as shown>)".
+    void FairyADShow(Number gold);
+    // A caught fairy opened the fairy shop; recorded as "OpenFairyShop()".
+    void OpenFairyShop();
 
     std::vector<std::string> calls;
 

@@ -2,7 +2,8 @@
 """Writes the sample art of Brackwater's shared UI widgets in the stand-in
 engine's formats (engine/README.md): the hero armatures, the armatures of the
 effects the widgets show, and the sprite sheets of the widgets' images, of the
-design icons and of the armatures' skins.
+design icons and of the armatures' skins; also the battle field's fairy and
+messenger, with the messenger's messages and its place in the position table.
 
 It reads the design tables in assets/data/ (written by gen_sample_data.py),
 so run it after that script whenever heroes, weapons, skills or the effect
@@ -218,6 +219,75 @@ def main():
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
+    battle_unit_art(messengers)
+
+
+# ---- The fairy and the messenger of the battle field ----
+
+# Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
+# the messenger's "Idle1" loops between its scripts.
+FAIRY_FILE = "Animation/Fairy.ExportJson"
+FAIRY_MOVEMENTS = [("Idle", 12, True), ("Die", 9, False)]
+FAIRY_SIZE = [80, 80]
+FAIRY_IMAGES = {"Fairy/Fairy_Body.png": (60, 70), "Fairy/Fairy_Wing.png": (80, 50)}
+MESSENGER_FILE = "Animation/MessengerAnimation.ExportJson"
+MESSENGER_MOVEMENTS = [("Idle1", 30, True), ("Respawn", 15, False), ("Script1", 30, False),
+                       ("Script2", 36, False)]
+MESSENGER_SIZE = [140, 180]
+MESSENGER_IMAGES = {"Messenger/Body.png": (120, 160)}
+# The speech box, on the widget sheet.
+TEXTBOX_IMAGES = {"Textbox.png": (220, 90)}
+# Where the messenger stands: the lower left of the field, clear of the HUD.
+BATTLE_POSITIONS = {"Help_Monster": [150, 190]}
+HELP_MESSAGES = [
+    "Tap the monster faster for a combo bonus.",
+    "A fairy flies by now and then: catch it!",
+    "Swipe across the coins to pick them up.",
+    "Heroes in the party fight even while you rest.",
+    "Beat the boss before its timer runs out.",
+    "Fill the tap gauge to call the goblin.",
+    "Masteries make every hero stronger.",
+    "Clear raid achievements and I dress up.",
+]
+
+
+def add_frames(path, texture, frames):
+    """Adds frames to a sheet written above, laying the whole sheet out again."""
+    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
+        old = json.load(f)["frames"]
+    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
+    merged.update(frames)
+    write(path, sheet(texture, merged))
+
+
+def set_positions(positions):
+    """Sets entries of the position table, keeping the others."""
+    path = os.path.join(DATA, "data_pos.json")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    table.update(positions)
+    write("data/data_pos.json", table)
+
+
+def battle_unit_art(messengers):
+    """The fairy's and the messenger's armatures (the messenger's skin bones
+    show skin 0 until the game swaps them), the speech box, the messages and
+    the messenger's place."""
+    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
+        {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
+        {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
+    ], FAIRY_MOVEMENTS))
+    skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
+    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
+        {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
+        {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
+        {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
+    ], MESSENGER_MOVEMENTS))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
+               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
+    write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
+    set_positions(BATTLE_POSITIONS)
 
 
 if __name__ == "__main__":
