@@ -141,23 +141,6 @@ std::string Grouped(size_t n) {
     return out;
 }
 
-// The first widget of that name under the node that is shown.
-eng::Widget* FindShown(eng::Node* node, const std::string& name) {
-    if (node == nullptr) {
-        return nullptr;
-    }
-    for (eng::Node* child : node->getChildren()) {
-        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
-        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
-            return widget;
-        }
-        if (eng::Widget* found = FindShown(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -633,6 +616,22 @@ int Session::Run() {
 }
 
 }  // namespace
+
+eng::Widget* FindShown(eng::Node* node, const std::string& name) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
+            return widget;
+        }
+        if (eng::Widget* found = FindShown(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
 
 int RunSession(const Options& options, std::ostream& out) {
     Session session(options, out);

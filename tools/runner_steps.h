@@ -10,6 +10,11 @@
 
 #include "tools/runner.h"
 
+namespace eng {
+class Node;
+class Widget;
+}  // namespace eng
+
 namespace runner {
 
 // What a running step may use of its session.
@@ -32,6 +37,9 @@ public:
     // says why.
     virtual Progress Poll(StepSession& session) = 0;
 };
+
+// The first widget of that name under the node that is shown, or null.
+eng::Widget* FindShown(eng::Node* node, const std::string& name);
 
 // The step of that name, or null while it is not built.
 std::unique_ptr<Step> MakeStep(const std::string& name);
