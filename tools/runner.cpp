@@ -67,6 +67,9 @@ bool IsHashed(const std::string& name) {
     return false;
 }
 
+// Network-error popups the player answers with OK in one session.
+constexpr int kMaxRetries = 5;
+
 const char* SceneName(int kind) {
     switch (kind) {
         case SceneType::Logo:
@@ -141,6 +144,20 @@ std::string Grouped(size_t n) {
     return out;
 }
 
+// Every widget of that name under the node that is shown, in tree order.
+void FindAllShown(eng::Node* node, const std::string& name, std::vector<eng::Widget*>* out) {
+    if (node == nullptr) {
+        return;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
+            out->push_back(widget);
+        }
+        FindAllShown(child, name, out);
+    }
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -185,6 +202,7 @@ private:
     const eng::Widget* shown_ = nullptr;  // the popup last reported
     uint64_t shownFrame_ = 0;
     const eng::Widget* confirmed_ = nullptr;  // the popup last answered
+    int retries_ = 0;                         // network-error popups answered
     bool finished_ = false;
     int exit_ = kFailed;
 };
@@ -417,31 +435,61 @@ bool Session::Watch() {
     }
     eng::Scene* running = director.getRunningScene();
     if (title != nullptr) {
-        auto* content = dynamic_cast<eng::BitmapText*>(FindShown(title, "Txt_Popup_Content"));
-        // A popup already answered may still be closing.
-        if (content != nullptr && content != confirmed_) {
+        // The message popups on screen; one answered may still be closing,
+        // and is forgotten once it is gone.
+        std::vector<eng::Widget*> contents;
+        FindAllShown(title, "Txt_Popup_Content", &contents);
+        auto onScreen = [&contents](const eng::Widget* widget) {
+            return std::find(contents.begin(), contents.end(), widget) != contents.end();
+        };
+        if (!onScreen(confirmed_)) {
+            confirmed_ = nullptr;
+        }
+        if (!onScreen(shown_)) {
+            shown_ = nullptr;
+        }
+        eng::BitmapText* content = nullptr;
+        for (eng::Widget* widget : contents) {
+            if (widget != confirmed_ && content == nullptr) {
+                content = dynamic_cast<eng::BitmapText*>(widget);
+            }
+        }
+        if (content != nullptr) {
             const uint64_t frame = director.getFrameCount();
             if (content != shown_) {
                 shown_ = content;
                 shownFrame_ = frame;
                 Line("popup: " + content->getString());
             }
-            // The restore notice only informs; any other message popup
-            // (network error, update, maintenance, blocked account) waits
-            // for an answer nobody here gives.
-            if (title->getState() != MainScene::State::WaitRestore) {
+            // The restore notice only informs, and the network error offers
+            // a retry a player would take; any other message popup (update,
+            // maintenance, blocked account) waits for an answer nobody here
+            // gives.
+            const bool notice = title->getState() == MainScene::State::WaitRestore;
+            const bool networkError =
+                !notice && content->getString() == doc->getDataDialogString("NetworkError0");
+            if (!notice && !networkError) {
+                return true;
+            }
+            if (networkError && retries_ >= kMaxRetries) {
+                Line("player: gives up after " + std::to_string(kMaxRetries) + " retries");
                 return true;
             }
             // Read first: the popup is still opening.
             if (frame < shownFrame_ + kGestureFrames) {
                 return false;
             }
-            eng::Widget* ok = FindShown(title, "Btn_Ok");
+            eng::Widget* ok = FindShown(content->getParent(), "Btn_Ok");
             if (ok == nullptr) {
                 Line("the popup has no OK button to tap");
                 return true;
             }
-            Line("player: confirms");
+            if (networkError) {
+                ++retries_;
+                Line("player: retries (" + std::to_string(retries_) + ")");
+            } else {
+                Line("player: confirms");
+            }
             eng::TapWidget(ok);
             confirmed_ = content;
             lastActionFrame_ = frame;
