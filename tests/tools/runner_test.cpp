@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/download_fixture.h"
+#include "core/config.h"
+#include "server/clock_spec.h"
+#include "server/game_server.h"
 
 namespace {
 
@@ -265,6 +270,13 @@ TEST_F(RunnerSession, ABlockedAccountStopsTheSessionAtItsPopup) {
     EXPECT_TRUE(Has(out, "session ended: play NOT reached")) << out;
 }
 
+TEST_F(RunnerSession, TheTimeOutEndsTheSessionAsAFailure) {
+    std::string out;
+    EXPECT_EQ(Run(&out, {"--timeout", "0.001"}), runner::kFailed) << out;
+    EXPECT_TRUE(Has(out, "gave up after 0 s without reaching play")) << out;
+    EXPECT_TRUE(Has(out, "session ended: play NOT reached")) << out;
+}
+
 TEST_F(RunnerSession, AStepOfTheOtherSessionIsABadCommandLine) {
     std::string out;
     EXPECT_EQ(Run(&out, {"--steps", "mail"}), runner::kBadUsage) << out;
@@ -282,3 +294,92 @@ TEST_F(RunnerSession, AStepNotBuiltIsSkippedWithALine) {
 }
 
 }  // namespace
+
+// The play-through's set-up: the server on the pinned clock with the veteran's
+// account installed, as scripts/play.sh starts it.
+class PlayThrough : public RunnerSession {
+protected:
+    static constexpr const char* kSalt = "brackwtr";  // the fixture server's
+    static constexpr const char* kInstant = "2026-06-01T02:00:00Z";
+
+    void SetUp() override {
+        RunnerSession::SetUp();
+        StopServer();
+        wall_ = static_cast<long long>(std::time(nullptr));
+        bwserver::ServerOptions options;
+        options.data_dir = folder_ / "accounts";
+        options.seed_dir = seed_;
+        options.salt = kSalt;
+        std::string error;
+        ASSERT_TRUE(bwserver::ParseClockSpec(Clock(), &pinned_, &error)) << error;
+        options.pinned_clock = pinned_;
+        options.account_seeds = {
+            {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
+        server_ = std::make_unique<bwserver::GameServer>(options);
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        Config::SetServerAddress(server_->BaseUrl());
+        ASSERT_TRUE(Config::SetRequestHashSalt(kSalt));
+    }
+
+    std::string Clock() const { return std::string(kInstant) + "@" + std::to_string(wall_); }
+
+    int RunNewPlayer(std::string* out, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--clock", Clock()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(out, args);
+    }
+    int RunVeteran(std::string* out, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--data",  folder_ / "veteran", "--account",
+                                         "veteran", "--clock",           Clock()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(out, args);
+    }
+
+    long long wall_ = 0;
+    bwserver::PinnedClock pinned_;
+};
+
+TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesAccount) {
+    std::string fresh, veteran;
+    ASSERT_EQ(RunNewPlayer(&fresh, {"--play-seconds", "0"}), runner::kReachedPlay) << fresh;
+    ASSERT_EQ(RunVeteran(&veteran), runner::kReachedPlay) << veteran;
+    // 02:00 UTC is 10:00 in the server's zone; the wall clock has run on a
+    // few seconds since.
+    for (const std::string* out : {&fresh, &veteran}) {
+        EXPECT_TRUE(Has(
+            *out, "game clock pinned: 2026-06-01T02:00:00Z at wall time " + std::to_string(wall_)))
+            << *out;
+        EXPECT_TRUE(Has(*out, "game clock 2026-06-01 10:00:")) << *out;
+    }
+    EXPECT_TRUE(Has(fresh, "the title entered play (prologue)")) << fresh;
+    EXPECT_TRUE(Has(fresh, "tutorial 0")) << fresh;
+    // The veteran: signed in, straight into the battle, with the seed's
+    // account.
+    for (const char* line :
+         {"returning player, steps: battle, menu,", "30 game seconds of battle",
+          "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
+          "battle: in the battle at stage 300 (top stage 300)", "step menu: not built yet, skipped",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(veteran, line)) << "missing \"" << line << "\" in:\n" << veteran;
+    }
+    EXPECT_FALSE(Has(veteran, "scene: prologue")) << veteran;
+    EXPECT_FALSE(Has(veteran, "plays as guest")) << veteran;
+}
+
+TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
+    std::string account = SeedFile("new_account.json");
+    const std::string from = "\"tutorial_progress\": 0";
+    ASSERT_NE(account.find(from), std::string::npos);
+    account.replace(account.find(from), from.size(), "\"tutorial_progress\": 100");
+    downloadtest::Put(seed_ + "/new_account.json", account);
+    std::string error;
+    ASSERT_TRUE(server_->ReloadSeed(&error)) << error;
+
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out, {"--play-seconds", "5"}), runner::kReachedPlay) << out;
+    EXPECT_TRUE(Has(out, "the title entered play (battle)")) << out;
+    EXPECT_TRUE(Has(out, "tutorial 100")) << out;
+    EXPECT_TRUE(Has(out, "battle: in the battle at stage 1")) << out;
+    EXPECT_FALSE(Has(out, "scene: prologue")) << out;
+    EXPECT_FALSE(Has(out, "watching the prologue")) << out;
+}
