@@ -15,7 +15,10 @@
 
 #include "core/number.h"
 #include "core/resource_records.h"
+#include "core/share_records.h"
 #include "ui/ui_root.h"
+
+struct GoblinRewardData;
 
 class BattleUILayer : public UILayer {
 public:
@@ -80,6 +83,30 @@ public:
     void FairyADShow(Number gold);
     // A caught fairy opened the fairy shop; recorded as "OpenFairyShop()".
     void OpenFairyShop();
+
+    // ---- the battle scene's calls ----
+    // What the battle scene asks of its layer. The stand-in records each call
+    // in `calls` ("CreatePopupBackProg(342,3,420)": numbers as their display
+    // text) and counts the frame updates.
+    void update(float dt) override;
+    // The return from a world stage and from the raid.
+    virtual void initWorldPopup(const Share::WorldStage* stage,
+                                const std::map<int, Resource::Character*>& party, int button);
+    virtual void initWorldbossPopup();
+    // The offline earnings popup.
+    virtual void CreatePopupBackProg(Number kills, Number gold);
+    // The back key during the tutorial, and after it.
+    virtual void CreatePopupGameExit();
+    virtual void ClosePopupAll();
+    // Starts (start true) or finishes the wait for a server action; the
+    // stand-in only records "ServerWait(<start>,<action>,<overlay kind>)".
+    virtual void ServerWait(bool start, int action, std::function<void()> callback,
+                            int overlayKind);
+    // What one goblin gave, recorded by value as
+    // "CreatePopupGoblinReward(<gold>,<gems>,<hero>x<n>;...,<weapon>x<n>;...)".
+    virtual void CreatePopupGoblinReward(const GoblinRewardData* reward);
+    int updateCount = 0;
+    // ---- end of the battle scene's calls ----
 
     std::vector<std::string> calls;
 

@@ -193,6 +193,84 @@ def bone_frames(records, size):
     return frames
 
 
+# ---- the main battle's art: monster armatures, the battle effects, the
+# damage font and the battle positions ----
+
+# Monster movements: "Idle" loops; "Start" and "ClickDamaged" return to
+# "Idle" when they complete; the end of "Die" removes the monster.
+MONSTER_MOVEMENTS = [("Start", 10, False), ("Idle", 30, True), ("ClickDamaged", 6, False),
+                     ("Die", 15, False)]
+MONSTER_SIZE = [240, 240]
+# Where the heroes' attack effects land on a monster (bones "Effect1" to
+# "Effect5", one per party slot; 3 and 5 trade places on the field).
+MONSTER_EFFECT_BONES = [[60, 150], [90, 60], [180, 150], [150, 60], [120, 200]]
+# Effects of the battle scene and its monsters (the auto-tap ring, the boss
+# auras) and the frames of the lucky drop's sparkle.
+BATTLE_EFFECTS = [11, 14, 15]
+BATTLE_EFFECT_MOVEMENTS = {"Start": (10, False), "Loop": (30, True)}
+BATTLE_EFFECT_SIZE = [260, 260]
+BATTLE_FRAME_EFFECTS = [981]
+# Design positions of the battle field, [x, y].
+MAIN_BATTLE_POSITIONS = {
+    "Battle_Monster": [930, 380],
+    "Battle_Damage_Font": [930, 560],
+}
+# The damage numbers' bitmap font: digits, the comma and the unit letters.
+DAMAGE_FONT = {"lineHeight": 48, "advance": 28,
+               "glyphs": {",": 10, ".": 10, " ": 12}}
+
+
+def monster_armatures(monsters):
+    """One file per monster armature: the skin bones of every record that
+    uses it (first image first) and the five effect bones."""
+    files = {}
+    for monster in monsters:
+        bones = files.setdefault(monster["FileName"], {})
+        for entry in monster.get("Bone", []):
+            bones.setdefault(entry["name"], [])
+            if entry["image"] not in bones[entry["name"]]:
+                bones[entry["name"]].append(entry["image"])
+    for path in sorted(files):
+        bones = []
+        for i, (bone, images) in enumerate(sorted(files[path].items())):
+            bones.append({"name": bone, "position": [120, 80 + 60 * i], "displays": images})
+        for n, position in enumerate(MONSTER_EFFECT_BONES, start=1):
+            bones.append({"name": "Effect%d" % n, "position": position, "display": -1})
+        write(path, armature(base_name(path), MONSTER_SIZE, bones, MONSTER_MOVEMENTS))
+    return sorted(files)
+
+
+def battle_effect_armatures(records):
+    by_index = {r["index"]: r for r in records}
+    for index in BATTLE_EFFECTS:
+        record = by_index[index]
+        movements = [(m,) + BATTLE_EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [130, 130], "displays": ["Effect/Glow_Battle.png"]}]
+        write(record["file"], armature(base_name(record["file"]), BATTLE_EFFECT_SIZE, bones,
+                                       movements))
+
+
+def battle_effect_frames(records):
+    by_index = {r["index"]: r for r in records}
+    frames = {"Effect/Glow_Battle.png": (260, 260)}
+    for index in BATTLE_FRAME_EFFECTS:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = (80, 80)
+    return frames
+
+
+def damage_font():
+    glyphs = dict(DAMAGE_FONT["glyphs"])
+    for c in "0123456789":
+        glyphs.setdefault(c, 28)
+    for c in "abcdefghijklmnopqrstuvwxyz":
+        glyphs.setdefault(c, 24)
+    write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
+
+# ---- end of the main battle's art ----
+
+
 def main():
     heroes = load("data_character.json", "Character")
     weapons = load("data_weapon.json", "Weapon")
@@ -211,15 +289,23 @@ def main():
           sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
     # The effect glows and the messenger's skins; the monsters' skins in two
     # halves by design order.
+    effect_frames = dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))
+    # The main battle's effect frames.
+    effect_frames.update(battle_effect_frames(records))
     write("Image/Characters_Effects1.plist",
-          sheet("Image/Characters_Effects1.png",
-                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
+          sheet("Image/Characters_Effects1.png", effect_frames))
+    # The main battle's armatures, font and positions.
+    monster_armatures(monsters)
+    battle_effect_armatures(records)
+    damage_font()
+    set_positions(MAIN_BATTLE_POSITIONS)
     half = (len(monsters) + 1) // 2
     write("Image/Monsters1.plist",
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
     battle_unit_art(messengers)
+    play_field_art(heroes, weapons, records)
 
 
 # ---- The fairy and the messenger of the battle field ----
@@ -288,6 +374,135 @@ def battle_unit_art(messengers):
                dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
     write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
     set_positions(BATTLE_POSITIONS)
+
+
+# ---------------------------------------------------------------------------
+# The play field: backgrounds, the hero units' extra movements and buff bone,
+# the field's effects and its two fonts.
+
+# Movements a placed hero unit plays besides "Idle", "Attack" and "Win".
+PLAY_HERO_MOVEMENTS = [("Skill", 27, False), ("LevelUp", 18, False),
+                       ("PassiveAttack", 15, False)]
+PLAY_HERO_BUFF_BONE = {"name": "BuffEffect", "position": [60, 150], "display": -1}
+
+# Effects of the play field by index range: the level-up pair, the skill
+# auras, the skill effects, the special-attack effects, the background
+# ambients and the buffs.
+PLAY_EFFECTS = ([12, 13] + list(range(301, 321)) + list(range(401, 421)) +
+                list(range(601, 625)) + list(range(50, 60)) + [988, 989])
+# Frame-sequence effects of the field (taps, the coin, the hero hits), put on
+# a sheet the title preloads.
+PLAY_FRAME_EFFECTS = [1, 2, 4] + list(range(201, 209))
+PLAY_FRAME_SHEET = "Image/Characters_Effects1.plist"
+PLAY_FRAME_SIZE = (90, 90)
+
+# The background layout's animations, in frames of 1/30 s.
+BACKGROUND_ANIMATIONS = [("Idle", 60, True), ("SkillStart", 15, False), ("Critical", 9, False)]
+BACKGROUND_AMBIENT_POSITIONS = {"Pos_Ambient1": [260, 560], "Pos_Ambient2": [1010, 520]}
+
+
+def play_hero_armatures(files):
+    """Adds the unit's movements and its buff bone to the hero armatures."""
+    for path in files:
+        full = os.path.join(ASSETS, path)
+        with open(full, encoding="utf-8") as f:
+            data = json.load(f)
+        for arm in data["armatures"]:
+            have = {m["name"] for m in arm["movements"]}
+            for name, frames, loop in PLAY_HERO_MOVEMENTS:
+                if name not in have:
+                    arm["movements"].append(
+                        dict({"name": name, "frames": frames}, **({"loop": True} if loop else {})))
+            if all(b["name"] != PLAY_HERO_BUFF_BONE["name"] for b in arm["bones"]):
+                arm["bones"].append(dict(PLAY_HERO_BUFF_BONE))
+        write(path, data)
+
+
+def play_effect_armatures(records):
+    """One armature file per armature effect of the field, with the
+    movements its record names and the bones its record skins."""
+    by_index = {r["index"]: r for r in records}
+    written = []
+    for index in PLAY_EFFECTS:
+        record = by_index[index]
+        if record["fileType"] != 2 or record["file"] in written:
+            continue
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": b["name"], "position": [45, 45], "displays": [b["image"]]}
+                 for b in record.get("Bone", [])]
+        if not bones:
+            bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+        written.append(record["file"])
+    return written
+
+
+def play_frame_effects(records):
+    """The frames "<prefix><n>.png" (n from 1) of the field's frame-sequence
+    effects, laid out again with the frames the sheet already holds."""
+    full = os.path.join(ASSETS, PLAY_FRAME_SHEET)
+    with open(full, encoding="utf-8") as f:
+        current = json.load(f)
+    frames = {name: (v["rect"][2], v["rect"][3]) for name, v in current["frames"].items()}
+    by_index = {r["index"]: r for r in records}
+    for index in PLAY_FRAME_EFFECTS:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = PLAY_FRAME_SIZE
+    write(PLAY_FRAME_SHEET, sheet(current["texture"], frames))
+
+
+def play_backgrounds(backgrounds):
+    """The background layouts: a full-screen panel with the ambient holders
+    the records name and the three animations the scene plays."""
+    for record in backgrounds:
+        children = []
+        for entry in record.get("Effect", []):
+            x, y = BACKGROUND_AMBIENT_POSITIONS.get(entry["child"], [640, 540])
+            children.append({"type": "Layout", "name": entry["child"], "x": x, "y": y})
+        tracks = {
+            "Idle": [{"target": [], "keyframes": [{"frame": 0, "opacity": 255},
+                                                  {"frame": 30, "opacity": 235},
+                                                  {"frame": 60, "opacity": 255}]}],
+            "SkillStart": [{"target": [], "keyframes": [{"frame": 0, "opacity": 160},
+                                                        {"frame": 15, "opacity": 255}]}],
+            "Critical": [{"target": [], "keyframes": [{"frame": 0, "position": [0, 0]},
+                                                      {"frame": 3, "position": [8, -6]},
+                                                      {"frame": 6, "position": [-6, 4]},
+                                                      {"frame": 9, "position": [0, 0]}]}],
+        }
+        layout = {
+            "version": 1,
+            "root": {"type": "Layout", "name": base_name(record["Filename"]),
+                     "width": 1280, "height": 720, "backgroundColor": [40, 60, 50, 255],
+                     "children": children},
+            "animations": [dict({"name": name, "length": length, "tracks": tracks[name]},
+                                **({"loop": True} if loop else {}))
+                           for name, length, loop in BACKGROUND_ANIMATIONS],
+        }
+        write(record["Filename"], layout)
+
+
+def play_fonts():
+    """The gold font (digits, signs and unit letters) and the notice font of
+    kind 1 (the text font's glyphs and every letter)."""
+    gold = {" ": 10, "+": 18, ",": 8, ".": 8}
+    gold.update({str(d): 20 for d in range(10)})
+    gold.update({chr(c): 20 for c in range(ord("a"), ord("z") + 1)})
+    write("UI/font_gold.fnt", {"lineHeight": 36, "advance": 20, "glyphs": gold})
+    notice = {" ": 8, ",": 6, ".": 6, "!": 6, "?": 14, "%": 20}
+    notice.update({chr(c): 14 for c in range(ord("a"), ord("z") + 1)})
+    notice.update({chr(c): 16 for c in range(ord("A"), ord("Z") + 1)})
+    notice.update({str(d): 14 for d in range(10)})
+    write("UI/font_notice.fnt", {"lineHeight": 30, "advance": 14, "glyphs": notice})
+
+
+def play_field_art(heroes, weapons, records):
+    play_hero_armatures(sorted({h["FileName"] for h in heroes}))
+    play_effect_armatures(records)
+    play_frame_effects(records)
+    play_backgrounds(load("data_background.json", "Background"))
+    play_fonts()
 
 
 if __name__ == "__main__":
