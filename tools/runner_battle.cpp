@@ -6,12 +6,14 @@
 // summary.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/app_delegate.h"
 #include "app/document.h"
 #include "app/network.h"
+#include "battle_ui/battle_ui_layer.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "core/share_records.h"
@@ -78,6 +80,9 @@ void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
     }
 }
 
+// The interface layer's record of a server wait.
+constexpr const char* kServerWaitCall = "ServerWait(";
+
 // Touch ids: taps, the swipe and fairy taps never share a finger.
 constexpr int kTapFinger = 1;
 constexpr int kSwipeFinger = 2;
@@ -98,7 +103,7 @@ public:
 private:
     // The first frame in the battle: positions and starting figures.
     void Begin(StepSession& session);
-    void Act(uint64_t frame);
+    void Act(StepSession& session, uint64_t frame);
     void Report(StepSession& session, double seconds);
     // The boss of a boss stage once it stands on the field, and every goblin
     // the game draws.
@@ -107,6 +112,9 @@ private:
     static long long Goblins();
     // Coins that appeared since the last frame.
     void WatchCoins(BaseScene* scene);
+    // What the battle asked of its interface layer since the last frame
+    // (the popups it opens by itself, the fairy's and goblin's rewards).
+    void WatchLayer(StepSession& session, BattleScene* scene);
     // Auto-move on at the start and again after a boss timeout, as the
     // stage HUD's switch writes it.
     void WatchAutoMove(StepSession& session, BattleScene* scene);
@@ -129,6 +137,8 @@ private:
     int coins_ = 0;
     int goblins_ = 0;
     bool autoMoveSet_ = false;
+    const BattleUILayer* layer_ = nullptr;  // compared only
+    size_t layerCalls_ = 0;
     bool settling_ = false;
     int bossStage_ = 0;  // the stage of the boss last fought
     int bossTimeouts_ = 0;
@@ -169,6 +179,7 @@ Step::Progress BattleStep::Poll(StepSession& session) {
     const double seconds = static_cast<double>(frame) * AppDelegate::kFrameInterval;
     Report(session, seconds);
     BattleScene* battle = doc->getBattleScene();
+    WatchLayer(session, battle);
     WatchAutoMove(session, battle);
     WatchMonster(session, battle);
     WatchCoins(battle);
@@ -195,7 +206,7 @@ Step::Progress BattleStep::Poll(StepSession& session) {
                      std::to_string(stage_) + " (top stage " + std::to_string(topStage_) + ")");
         return Progress::kDone;
     }
-    Act(frame);
+    Act(session, frame);
     return Progress::kRunning;
 }
 
@@ -219,7 +230,7 @@ void BattleStep::Begin(StepSession& session) {
                  Seconds(session.PlaySeconds()) + " of game time");
 }
 
-void BattleStep::Act(uint64_t frame) {
+void BattleStep::Act(StepSession& session, uint64_t frame) {
     eng::InputDispatcher& input = eng::InputDispatcher::Instance();
     eng::Scene* scene = eng::Director::Instance().getRunningScene();
     if (scene != nullptr) {
@@ -227,6 +238,7 @@ void BattleStep::Act(uint64_t frame) {
         if (fairy != nullptr && fairy != fairy_) {
             fairy_ = fairy;
             ++fairies_;
+            session.Line("player: taps the fairy");
             input.tap(fairy->convertToWorldSpaceAR(eng::Vec2(0.0f, 0.0f)), kFairyFinger);
         }
     }
@@ -286,6 +298,24 @@ long long BattleStep::Goblins() {
     GameData* data = GameData::getInstance();
     const Resource::Account* account = data->resourceData.account.get();
     return (account != nullptr ? account->goblin_kill : 0) + data->updateUserData.goblinCount;
+}
+
+void BattleStep::WatchLayer(StepSession& session, BattleScene* scene) {
+    const BattleUILayer* layer = scene->uiLayer;
+    if (layer != layer_) {
+        layer_ = layer;
+        layerCalls_ = 0;
+    }
+    if (layer == nullptr) {
+        return;
+    }
+    for (; layerCalls_ < layer->calls.size(); ++layerCalls_) {
+        // Each answer's wait: its request has its own line.
+        const std::string& call = layer->calls[layerCalls_];
+        if (call.compare(0, std::strlen(kServerWaitCall), kServerWaitCall) != 0) {
+            session.Line("battle asks its layer: " + call);
+        }
+    }
 }
 
 void BattleStep::WatchAutoMove(StepSession& session, BattleScene* scene) {

@@ -438,6 +438,25 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
     EXPECT_EQ(account["user"]["stage_lv"].GetInt(), top) << json;
 }
 
+TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTimeout) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle", "--play-seconds", "300"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
+          "battle asks its layer: CreatePopupBackProg(", "player: turns auto-move on",
+          "battle: boss fight at stage 300, hit points ",
+          "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
+          "player: taps the fairy", " 1 fairies, ",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+    // The first fairy comes within 180 to 299 s, the next 120 s or more later.
+    EXPECT_EQ(Count(out, "player: taps the fairy"), 1) << out;
+}
+
 TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSession) {
     std::string layout =
         iotest::ReadFile(std::string(BW_SOURCE_DIR) + "/assets/Background/Bg_Reeds.json");
