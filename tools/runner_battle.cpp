@@ -135,6 +135,7 @@ private:
     long long startGoblins_ = 0;
     std::vector<const BattleCoin*> coinsSeen_;  // the field's coins at the last frame
     int coins_ = 0;
+    int swiped_ = 0;
     int goblins_ = 0;
     bool autoMoveSet_ = false;
     const BattleUILayer* layer_ = nullptr;  // compared only
@@ -249,6 +250,13 @@ void BattleStep::Act(StepSession& session, uint64_t frame) {
         const float y = coinPoint_.y + kBandMiddleY;
         input.swipe(eng::Vec2(coinPoint_.x - kBandHalfWidth, y),
                     eng::Vec2(coinPoint_.x + kBandHalfWidth, y), kSwipeMoves, kSwipeFinger);
+        // A swiped coin is touched at once and collected at its next
+        // action step.
+        if (auto* field = dynamic_cast<BaseScene*>(scene)) {
+            for (const BattleCoin* coin : field->coins) {
+                swiped_ += coin->state == BattleCoin::Touched ? 1 : 0;
+            }
+        }
     }
 }
 
@@ -385,7 +393,8 @@ void BattleStep::Tally(StepSession& session, double seconds, const char* what) {
     GameData* data = GameData::getInstance();
     session.Line(std::string("battle: ") + what + " at " + Seconds(seconds) + ": kills " +
                  std::to_string(data->getMonsterKill() - startKills_) + ", coins " +
-                 std::to_string(coins_) + ", gold " + data->getMoney().getString());
+                 std::to_string(coins_) + " (" + std::to_string(swiped_) + " swiped), gold " +
+                 data->getMoney().getString());
 }
 
 }  // namespace

@@ -419,10 +419,15 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
     EXPECT_FALSE(Has(out, "popup: ")) << out;
     EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
     EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
+    // The swipe over the landing band picks coins up before they collect
+    // themselves.
+    const size_t summary = out.rfind("battle: summary at ");
+    ASSERT_NE(summary, std::string::npos) << out;
+    const size_t swiped = out.find(" swiped)", summary);
+    ASSERT_NE(swiped, std::string::npos) << out;
+    EXPECT_EQ(out.find(" (0 swiped)", summary), std::string::npos) << out;
     // Gold rises from the 500 of a new account.
-    const size_t gold = out.rfind("battle: summary at ");
-    ASSERT_NE(gold, std::string::npos);
-    EXPECT_EQ(out.find("gold 500\n", gold), std::string::npos) << out;
+    EXPECT_EQ(out.find("gold 500\n", summary), std::string::npos) << out;
 
     // The server holds the stage the client reached.
     const long long top = LastNumberAfter(out, "(top stage ");
