@@ -158,6 +158,22 @@ TEST_F(BattleStages, TheTenthKillOfTheTopStageClearsItAndAutoMoveFollows) {
     }
 }
 
+TEST_F(BattleStages, ATapThatKillsPlaysTheDeathCountsForTheComboAndTheNextMonsterFollows) {
+    PutStage(2, 2);
+    Run();
+    BattleMonster* first = Monster();
+    ASSERT_NE(first, nullptr);
+    Tap();
+    EXPECT_EQ(first->state, BaseMonster::State::Die);
+    EXPECT_EQ(scene->comboCount, 1);
+    EXPECT_EQ(gd().getMonsterKill(), 1);
+    StepSeconds(0.9f);
+    EXPECT_TRUE(Monster() == nullptr || Monster() == first) << "the spawn interval is 1 s";
+    StepSeconds(0.2f);
+    ASSERT_NE(Monster(), nullptr);
+    EXPECT_NE(Monster()->state, BaseMonster::State::Die);
+}
+
 TEST_F(BattleStages, AKillBelowTheTopStageCountsNothingAndAutoMoveGoesBackUp) {
     PutStage(3, 6);
     Run();
