@@ -109,7 +109,7 @@ void WorldMonster::ClickDamage(const eng::Vec2& point) {
             BaseMonster::CreateCoin(0, DropMoney() * battle.tapGoldMulti / 100.0f, 1);
         }
     }
-    if (getHP() <= Number(0)) {
+    if (getHP().IsMinus()) {
         Die();
     } else {
         ChangeState(State::ClickDamaged);
@@ -122,7 +122,7 @@ void WorldMonster::DpsDamage(float dt) {
         return;
     }
     pendingSeconds += dt;
-    if (getHP() <= Number(0)) {
+    if (getHP().IsMinus()) {
         Die();
         return;
     }
@@ -146,6 +146,16 @@ void WorldMonster::DpsDamage(float dt) {
     if (rate != dps) {
         SaveMonsterHP();
         dps = rate;
+    }
+}
+
+void WorldMonster::Damage(Number amount) {
+    BaseMonster::Damage(amount);
+    // Numbers order by their unit first, so a blow far past zero reads as
+    // above it: the sign of the hit points decides.
+    if (!dead && state != State::Die && data != nullptr && data->type != kTypeGoblin &&
+        getHP().IsMinus()) {
+        Die();
     }
 }
 

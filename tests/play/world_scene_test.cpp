@@ -227,6 +227,16 @@ TEST_F(WorldSceneTest, ABossSlainAfterTheEndLeavesTheStageLost) {
     EXPECT_FLOAT_EQ(eng::Director::Instance().getTimeScale(), 1.0f);
 }
 
+// Numbers order by unit first, so hit points far below zero read as above
+// it; the sign decides the death.
+TEST_F(WorldSceneTest, ABlowFarPastZeroKills) {
+    WorldScene* scene = Play();
+    ASSERT_NE(scene, nullptr);
+    Monster()->Damage(Number(9999999, 40));
+    EXPECT_EQ(Monster()->state, BaseMonster::State::Die);
+    ASSERT_TRUE(RunUntil([&] { return scene->state == WorldScene::StateBossWarning; }, 60));
+}
+
 TEST_F(WorldSceneTest, AStageWithoutMonsterRecordsToastsOnceAndIsLostOnTime) {
     gd().shareData.worldMonsters[1]->monsterData = nullptr;
     gd().shareData.worldStages[kStage]->bossMonsterData = nullptr;
