@@ -367,6 +367,21 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
     EXPECT_FALSE(Has(veteran, "plays as guest")) << veteran;
 }
 
+TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-stage", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"world-stage: starting 1-1 ", "Start_World", "world-stage: in the stage",
+          "world-stage: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
+          "world-stage: reward: ", "player: taps Btn_Retry", "world-stage: back in the battle",
+          "step world-stage: done", "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
 TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
     std::string account = SeedFile("new_account.json");
     const std::string from = "\"tutorial_progress\": 0";
