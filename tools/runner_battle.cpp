@@ -230,8 +230,10 @@ void BattleStep::Begin(StepSession& session) {
         stage_ = account->progress_stage;
     }
     session.Line("battle: in the battle at stage " + std::to_string(stage_) + " (top stage " +
-                 std::to_string(topStage_) + "), gold " + startGold_.getString() + ", for " +
-                 Seconds(session.PlaySeconds()) + " of game time");
+                 std::to_string(topStage_) + "), gold " + startGold_.getString() + ", tap damage " +
+                 data->statData.tapDamage.getString() + ", party DPS " +
+                 data->statData.totalDps.getString() + ", for " + Seconds(session.PlaySeconds()) +
+                 " of game time");
 }
 
 void BattleStep::Act(StepSession& session, uint64_t frame) {
