@@ -47,8 +47,9 @@ fuzz: setup
 	        build-fuzz/corpus/$$t tests/fuzz/corpus/$$t; \
 	done
 
-# One headless session: the stand-in server on a free loopback port and the
-# desktop runner against it from a cold start, up to the title entering play.
+# The play-through: the stand-in server on a free loopback port and two
+# headless sessions against it, the new player's and the veteran's, each from
+# a cold start through the title and its play steps.
 play: build
 	@sh scripts/play.sh build
 

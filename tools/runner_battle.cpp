@@ -1,9 +1,12 @@
 // The runner's "battle" step: past the title into the battle (a first run
 // watches the prologue), then the battle for the session's play seconds of
 // game time, played as a person would: the monster tapped 10 times a second,
-// the coins' landing band swiped once a second, every fairy tapped. It
-// prints each stage clear and boss fight, a tally every 10 game seconds and a
-// summary.
+// the coins' landing band swiped once a second, every fairy tapped, and
+// auto-move switched on at the start and after each boss timeout. It prints
+// each stage clear, boss fight, boss timeout and goblin, what the battle asks
+// of its interface layer, a tally every 10 game seconds and a summary; when
+// the play time is over it waits for the server's answers. A popup over the
+// battle that it cannot answer fails the step.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +30,7 @@
 #include "play/base_scene.h"
 #include "play/battle_coin.h"
 #include "play/battle_scene.h"
+#include "play/fairy.h"
 #include "tools/runner_steps.h"
 
 namespace runner {
@@ -129,7 +133,6 @@ private:
     double nextTally_ = kTallySeconds;
     eng::Vec2 monsterPoint_;
     eng::Vec2 coinPoint_;
-    const eng::Node* fairy_ = nullptr;  // the fairy last tapped (compared only)
     int fairies_ = 0;
     bool bossAwaited_ = false;  // a boss stage was entered, its boss not yet seen
     long long startGoblins_ = 0;
@@ -184,7 +187,7 @@ Step::Progress BattleStep::Poll(StepSession& session) {
     WatchAutoMove(session, battle);
     WatchMonster(session, battle);
     WatchCoins(battle);
-    if (!WatchPopups(session, doc->getBattleScene(), frame)) {
+    if (!WatchPopups(session, battle, frame)) {
         return Progress::kFailed;
     }
     if (seconds >= session.PlaySeconds()) {
@@ -227,20 +230,25 @@ void BattleStep::Begin(StepSession& session) {
         stage_ = account->progress_stage;
     }
     session.Line("battle: in the battle at stage " + std::to_string(stage_) + " (top stage " +
-                 std::to_string(topStage_) + "), gold " + startGold_.getString() + ", for " +
-                 Seconds(session.PlaySeconds()) + " of game time");
+                 std::to_string(topStage_) + "), gold " + startGold_.getString() + ", tap damage " +
+                 data->statData.tapDamage.getString() + ", party DPS " +
+                 data->statData.totalDps.getString() + ", for " + Seconds(session.PlaySeconds()) +
+                 " of game time");
 }
 
 void BattleStep::Act(StepSession& session, uint64_t frame) {
     eng::InputDispatcher& input = eng::InputDispatcher::Instance();
     eng::Scene* scene = eng::Director::Instance().getRunningScene();
     if (scene != nullptr) {
-        eng::Node* fairy = scene->getChildByTag(BaseScene::kTagFairy);
-        if (fairy != nullptr && fairy != fairy_) {
-            fairy_ = fairy;
-            ++fairies_;
-            session.Line("player: taps the fairy");
+        // A tap that misses the flying fairy is tried again with the
+        // next tap on the monster.
+        auto* fairy = dynamic_cast<Fairy*>(scene->getChildByTag(BaseScene::kTagFairy));
+        if (fairy != nullptr && !fairy->isClicked() && frame % kTapFrames == 0) {
             input.tap(fairy->convertToWorldSpaceAR(eng::Vec2(0.0f, 0.0f)), kFairyFinger);
+            if (fairy->isClicked()) {
+                ++fairies_;
+                session.Line("player: taps the fairy");
+            }
         }
     }
     if (frame % kTapFrames == 0) {
