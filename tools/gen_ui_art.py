@@ -308,6 +308,7 @@ def main():
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
     play_field_art(heroes, weapons, records)
+    world_stage_effects(records)
     battle_unit_art(messengers)
     main_battle_art(monsters, records)
 
@@ -512,6 +513,21 @@ def battle_unit_art(messengers):
     write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
     set_positions(BATTLE_POSITIONS)
 
+
+
+# The world stage's effects: the start ("ready, go"), the boss warning, the
+# win result's particles and the skill icon's last seconds. One "Play"
+# movement each, its length in frames.
+WORLD_STAGE_EFFECTS = {900: 45, 901: 60, 550: 30, 106: 30}
+
+
+def world_stage_effects(records):
+    by_index = {r["index"]: r for r in records}
+    for index, frames in sorted(WORLD_STAGE_EFFECTS.items()):
+        record = by_index[index]
+        movements = [(m, frames, False) for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
 
 if __name__ == "__main__":
     main()
