@@ -15,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "play/battle_scene.h"
+#include "play/world_boss_scene.h"
 #include "ui/ui_helper.h"
 
 void AppDelegate::RegisterScenes() {
@@ -26,6 +27,9 @@ void AppDelegate::RegisterScenes() {
                                    [] { return eng::CreateNode<BattleScene>(); });
     Document::RegisterReconnectSceneFactory(
         [](int code) { return ReconnectScene::createWithCode(code); });
+    // The daily raid, for the party the raid menu chose.
+    Document::RegisterWorldbossSceneFactory(
+        [](const Document::Party& party) { return WorldBossScene::create(party); });
 }
 
 bool AppDelegate::onLaunch() {
