@@ -13,12 +13,16 @@
 #include "app/server_action.h"
 #include "core/data_manager.h"
 #include "core/share_data_reader.h"
+#include "engine/director.h"
 #include "engine/log.h"
 
 namespace {
 
 // "Version_Check" answered with this: the server is closed.
 constexpr int kResultServerClosed = 16;
+
+// The scheduler key of the pending retry.
+constexpr const char* kRetryKey = "DataManager.retry";
 
 std::string TextMember(const rapidjson::Value& root, const char* key) {
     if (!root.IsObject()) {
@@ -63,11 +67,13 @@ void WithManager(const std::function<void(DataManager&)>& fn) {
 }  // namespace
 
 void DataManager::StartVersionCheckAndDownload(std::function<void(int)> callback) {
+    ResetRetries();
     resultCallback = std::move(callback);
     ChangeState(State::VersionCheck);
 }
 
 void DataManager::StartDownloadEvent(std::function<void()> callback) {
+    ResetRetries();
     stepCallback = std::move(callback);
     DoNetwork(ServerAction::Get_Eventdata, nullptr);
 }
@@ -153,25 +159,28 @@ void DataManager::NetworkEndCallback(HttpResultData result) {
         case ServerAction::Version_Check: {
             // Results 0 and 2 leave the callback stored: the next start
             // replaces it. A copy is called, so that it may do so at once.
+            // A code the check does not know is a failed check too, so that
+            // the title offers its retry instead of waiting for good.
             std::function<void(int)> callback = resultCallback;
-            if (failed) {
-                if (callback) {
-                    callback(NetworkError);
-                }
-            } else if (result.resultCode == kResultServerClosed) {
+            if (!failed && result.resultCode == ResultCode::Success) {
+                CheckVersions(result.body);
+            } else if (!failed && result.resultCode == kResultServerClosed) {
                 if (callback) {
                     callback(ServerClosed);
                 }
-            } else if (result.resultCode == ResultCode::Success) {
-                CheckVersions(result.body);
+            } else if (callback) {
+                callback(NetworkError);
             }
             break;
         }
         case ServerAction::Get_Eventdata: {
-            if (failed) {
-                DoNetwork(ServerAction::Get_Eventdata, nullptr);
+            // An error answer holds no event values: asked for again rather
+            // than read as all zeros.
+            if (failed || result.resultCode != ResultCode::Success) {
+                RetryLater([this] { DoNetwork(ServerAction::Get_Eventdata, nullptr); });
                 break;
             }
+            ResetRetries();
             state = State::Stopped;
             ParseEventData(result.body);
             std::function<void()> callback = std::move(stepCallback);
@@ -185,9 +194,10 @@ void DataManager::NetworkEndCallback(HttpResultData result) {
             // An error answer is no list: asked for again, like a failed
             // transfer, so that nothing is marked as downloaded.
             if (failed || result.resultCode != ResultCode::Success) {
-                StartDownloadRes(std::move(stepCallback));
+                RetryLater([this] { StartDownloadRes(std::move(stepCallback)); });
                 break;
             }
+            ResetRetries();
             ParseResourceList(fileNames, result.body);
             DownloadResource();
             break;
@@ -277,11 +287,24 @@ void DataManager::DownloadResource() {
 }
 
 void DataManager::DownloadCallback(bool ok, DownloadResourceType type) {
+    if (!ok && failuresInARow + 1 >= kMaxFileFailures) {
+        // The same file keeps failing (a digest the server's file does not
+        // have, a broken link): the check ends as a network error, and the
+        // title's retry starts a fresh check, which reads the digest again.
+        eng::Log("Download Error - %d failures in a row, the check ends", kMaxFileFailures);
+        ResetRetries();
+        stepCallback = nullptr;
+        fileNames.clear();
+        fileChecksums.clear();
+        ResultCallback(NetworkError);
+        return;
+    }
     if (type == DownloadResourceType::ShareFile) {
         if (!ok) {
-            StartDownloadShare(std::move(stepCallback));
+            RetryLater([this] { StartDownloadShare(std::move(stepCallback)); });
             return;
         }
+        ResetRetries();
         ParseShareData();
         SaveLocalDBVersion();
         std::function<void()> callback = std::move(stepCallback);
@@ -291,10 +314,42 @@ void DataManager::DownloadCallback(bool ok, DownloadResourceType type) {
         }
         return;
     }
-    if (ok) {
-        ++doneCount;
+    if (!ok) {
+        RetryLater([this] { DownloadResource(); });
+        return;
     }
+    ResetRetries();
+    ++doneCount;
     DownloadResource();
+}
+
+float DataManager::RetryDelay(int failures) {
+    float delay = kRetryFirstDelay;
+    for (int i = 1; i < failures && delay < kRetryMaxDelay; ++i) {
+        delay *= 2.0f;
+    }
+    return delay < kRetryMaxDelay ? delay : kRetryMaxDelay;
+}
+
+void DataManager::RetryLater(std::function<void()> retry) {
+    ++failuresInARow;
+    float delay = RetryDelay(failuresInARow);
+    eng::Log("Retry %d in %.1f s", failuresInARow, static_cast<double>(delay));
+    // A copy runs: the retry may schedule the next one under the same key.
+    // Scheduled for the manager as a plain owner: it is never in a scene, and
+    // the scheduler pauses what belongs to a node that is not running.
+    eng::Director::Instance().getScheduler().scheduleOnce(
+        static_cast<const void*>(this), kRetryKey,
+        [retry = std::move(retry)](float) {
+            std::function<void()> run = retry;
+            run();
+        },
+        delay);
+}
+
+void DataManager::ResetRetries() {
+    failuresInARow = 0;
+    eng::Director::Instance().getScheduler().unschedule(static_cast<const void*>(this), kRetryKey);
 }
 
 void DataManager::ResultCallback(int result) {

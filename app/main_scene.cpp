@@ -240,9 +240,11 @@ void MainScene::NetworkEndCallback(HttpResultData result) {
     }
     switch (result.action) {
         case ServerAction::Get_Userdata:
-            // An answer that is JSON but no object cannot be read: retry,
-            // rather than going on without an account.
-            if (!DataManager::getInstance()->ParseUserData(result.body)) {
+            // Only a loaded account goes on: an error answer, or one that is
+            // JSON but no object, would leave an empty account that the next
+            // "Update_User" sends for the player. Retry instead.
+            if (result.resultCode != ResultCode::Success ||
+                !DataManager::getInstance()->ParseUserData(result.body)) {
                 PopupNetworkError();
                 return;
             }
@@ -257,6 +259,9 @@ void MainScene::NetworkEndCallback(HttpResultData result) {
                 ChangeState(State::UserData);
             } else if (result.resultCode == ResultCode::LoginBlocked) {
                 PopupBlockID();
+            } else {
+                // A code the title does not know: the retry, not a wait for good.
+                PopupNetworkError();
             }
             break;
         default:

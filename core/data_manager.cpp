@@ -1,5 +1,7 @@
 #include "core/data_manager.h"
 
+#include "engine/director.h"
+
 DataManager* DataManager::dataManager = nullptr;
 
 DataManager* DataManager::getInstance() {
@@ -14,6 +16,8 @@ DataManager* DataManager::getInstance() {
 DataManager::DataManager() = default;
 
 DataManager::~DataManager() {
+    // A pending retry of the download steps (app/data_manager_download.cpp).
+    eng::Director::Instance().getScheduler().unscheduleAll(static_cast<const void*>(this));
     if (dataManager == this) {
         dataManager = nullptr;
     }

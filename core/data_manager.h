@@ -77,6 +77,18 @@ public:
     bool needShareData = false;
     bool needResources = false;
 
+    // Retries of a failed download, event data or resource list wait, so that
+    // a fault on the server side is not hammered: the first retry after
+    // kRetryFirstDelay seconds, each next one twice as long, at most
+    // kRetryMaxDelay. A file that fails kMaxFileFailures times in a row ends
+    // the check with NetworkError; a success starts the counts again.
+    static constexpr float kRetryFirstDelay = 0.5f;
+    static constexpr float kRetryMaxDelay = 30.0f;
+    static constexpr int kMaxFileFailures = 3;
+    int failuresInARow = 0;  // of the current step
+    // Seconds before the retry after `failures` failures in a row (1 or more).
+    static float RetryDelay(int failures);
+
     // ---- user data and event data ----
     // The answers of "Get_Userdata" and "Get_Eventdata" into GameData: the
     // account and the player records, and the event values of the balance
@@ -114,6 +126,10 @@ public:
     void LoadLocalVersion();
     void SaveLocalDBVersion();
     void SaveLocalResVersion();
+    // Runs `retry` after the delay for one more failure in a row.
+    void RetryLater(std::function<void()> retry);
+    // A step succeeded, or a new one starts: no failures, no pending retry.
+    void ResetRetries();
 
     // Whether the version text `server` is above `local` in byte-wise text
     // order: the first differing byte decides, and a text that starts with

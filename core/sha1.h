@@ -1,6 +1,10 @@
 #pragma once
 // The program's own SHA-1 digest (FIPS 180-1). Digests travel as text: the
 // five hash words as "%08X" each, 40 upper-case hexadecimal digits.
+//
+// Whole blocks are processed with the processor's SHA instructions when a
+// run-time check finds them (x86 SHA extensions), else by the portable code;
+// both give the same digests. Safe to call from any thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,3 +36,12 @@ std::string SHA1Text(const SHA1Context& context);
 
 // The digest text of every byte of `bytes`; empty when it cannot be computed.
 std::string SHA1Hex(const std::string& bytes);
+std::string SHA1Hex(const void* bytes, size_t length);
+
+// Whether this processor has the SHA instructions the fast path uses.
+bool SHA1HardwareAvailable();
+// True: every digest from now on takes the portable path, also where the
+// instructions exist (tests compare the two; benchmarks time each).
+void SHA1ForcePortable(bool portable);
+// Whether digests currently take the hardware path.
+bool SHA1UsesHardware();

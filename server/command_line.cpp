@@ -6,18 +6,6 @@ namespace {
 
 constexpr int kDefaultPort = 8765;
 
-bool IsSalt(const std::string& salt) {
-    if (salt.size() != 8) {
-        return false;
-    }
-    for (char c : salt) {
-        if (c < 'a' || c > 'z') {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -34,8 +22,16 @@ std::string UsageText() {
            "                new_account.json and resources/ (default <executable folder>/../seed,\n"
            "                the copy the build makes with the resource archives)\n"
            "  --salt TEXT   request salt of the hashed actions, 8 lower-case letters; else the\n"
-           "                environment variable BW_REQUEST_HASH_SALT; else the built-in default,\n"
-           "                which the game uses too. It is never printed.\n"
+           "                environment variable BW_REQUEST_HASH_SALT, which the game reads too.\n"
+           "                There is no built-in salt: without either the server does not start\n"
+           "                (exit status 2). It is never printed.\n"
+           "  --account-seed ID=FILE\n"
+           "                install at start the account of FILE (the form of new_account.json)\n"
+           "                for the login id ID, unless that login has an account already\n"
+           "                (repeatable); its mails and mines are dated now\n"
+           "  --clock YYYY-MM-DDTHH:MM:SSZ@W\n"
+           "                pin the clock: it reads that UTC instant at Unix wall time W and\n"
+           "                advances with the wall time\n"
            "  --fault FAULT arm a fault at start (repeatable): KIND[,count=N][,action=NAME|NO]\n"
            "                [,path=FILE][,ms=N][,code=N] with KIND one of delay (ms=), drop,\n"
            "                http500, not_json, result (code=), truncate (downloads),\n"
@@ -88,7 +84,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
             if (!value(&v)) {
                 return false;
             }
-            if (!IsSalt(v)) {
+            if (!IsRequestSalt(v)) {
                 *error = "--salt needs 8 lower-case letters";
                 return false;
             }
@@ -106,6 +102,30 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
                 return false;
             }
             cl.options.faults.push_back(f);
+        } else if (arg == "--account-seed") {
+            if (!value(&v)) {
+                return false;
+            }
+            size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == v.size()) {
+                *error = "--account-seed needs ID=FILE";
+                return false;
+            }
+            AccountSeed seed;
+            seed.login_id = v.substr(0, eq);
+            seed.file = v.substr(eq + 1);
+            cl.options.account_seeds.push_back(seed);
+        } else if (arg == "--clock") {
+            if (!value(&v)) {
+                return false;
+            }
+            PinnedClock clock;
+            std::string why;
+            if (!ParseClockSpec(v, &clock, &why)) {
+                *error = "--clock: " + why;
+                return false;
+            }
+            cl.options.pinned_clock = clock;
         } else if (arg == "--no-control") {
             cl.options.control = false;
         } else {
@@ -113,18 +133,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
             return false;
         }
     }
-    if (!salt_given) {
-        if (salt_env != nullptr && *salt_env != '\0') {
-            if (!IsSalt(salt_env)) {
-                *error = std::string(kSaltEnvironmentVariable) + " must be 8 lower-case letters";
-                return false;
-            }
-            cl.options.salt = salt_env;
-            cl.salt_source = kSaltEnvironmentVariable;
-        } else {
-            cl.options.salt = kDefaultRequestSalt;
-            cl.salt_source = "built-in default";
+    if (!salt_given && salt_env != nullptr && *salt_env != '\0') {
+        if (!IsRequestSalt(salt_env)) {
+            *error = std::string(kSaltEnvironmentVariable) + " must be 8 lower-case letters";
+            return false;
         }
+        cl.options.salt = salt_env;
+        cl.salt_source = kSaltEnvironmentVariable;
+        salt_given = true;
+    }
+    if (!salt_given && !cl.help) {
+        *error = std::string("no request salt: pass --salt TEXT or set ") +
+                 kSaltEnvironmentVariable + " (the server has no built-in salt)";
+        return false;
     }
     *out = cl;
     return true;

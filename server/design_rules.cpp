@@ -1,5 +1,6 @@
 #include "server/design_rules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bwserver {
@@ -81,6 +82,17 @@ void DesignRules::Load(const JsonValue* share_data, const JsonValue* event_data)
         ForEach(s, "evolution_stone", [this](const JsonValue& e) {
             evolution_stone[GetInt(e, "grade")] = GetInt(e, "num");
         });
+        ForEach(s, "exchange_coin", [this](const JsonValue& e) {
+            exchange_coin[GetInt(e, "grade")] = GetInt(e, "num");
+        });
+        ForEach(s, "worldboss_boss", [this](const JsonValue& e) {
+            if (GetInt(e, "index") > 0) {
+                worldboss_bosses.push_back(GetInt(e, "index"));
+            }
+        });
+        std::sort(worldboss_bosses.begin(), worldboss_bosses.end());
+        worldboss_bosses.erase(std::unique(worldboss_bosses.begin(), worldboss_bosses.end()),
+                               worldboss_bosses.end());
         ForEach(s, "statue_price", [this](const JsonValue& e) {
             statue_price[GetInt(e, "num")] = GetInt(e, "price");
         });
@@ -194,6 +206,15 @@ int DesignRules::StatueSellPrice(int index, int lv, int owned_count) const {
     int price = statue_remove_price +
                 static_cast<int>(StatuePayBack(index, lv, owned_count) * statue_remove_add_price);
     return price < statue_remove_price_max ? price : statue_remove_price_max;
+}
+
+int DesignRules::WorldbossOfDay(long long day_number) const {
+    if (worldboss_bosses.empty()) {
+        return 0;
+    }
+    long long n = static_cast<long long>(worldboss_bosses.size());
+    long long at = ((day_number % n) + n) % n;
+    return worldboss_bosses[static_cast<size_t>(at)];
 }
 
 }  // namespace bwserver

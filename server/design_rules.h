@@ -21,7 +21,7 @@ struct StatueDesign {
 
 struct WorldStageDesign {
     int stamina = 0;
-    int drop_type = 0;  // 0 or 1 a hero, 2 a weapon
+    int drop_type = 0;  // 0 a hero stone, 1 the hero itself, 2 a weapon stone
     int drop_data = 0;  // its design index
 };
 
@@ -53,6 +53,8 @@ struct DesignRules {
     std::map<int, WorldStageDesign> world_stages;  // area * 10 + stage
     std::map<int, WorldRewardDesign> world_rewards;
     std::map<int, int> evolution_stone;  // grade -> stones
+    std::map<int, int> exchange_coin;    // grade -> coins for a hero owned already
+    std::vector<int> worldboss_bosses;   // raid boss indexes, ascending: one a day in turn
     std::map<int, int> statue_price;     // owned count -> box price
     std::vector<int> wakeup_stone;
     std::map<std::string, ShopCashDesign> shop_cash;  // by product id
@@ -89,6 +91,8 @@ struct DesignRules {
     Number BronzeBoxPrice(int opened_today) const;
     int MoneyFillPrice(int fills_today) const;
     Number LastBossDropMoney(int stage_lv) const;
+    // The raid boss of a raid day (RaidDayNumber); 0 without design bosses.
+    int WorldbossOfDay(long long day_number) const;
     int StatueUpgradePrice(int index, int lv) const;
     int StatuePayBack(int index, int lv, int owned_count) const;
     int StatueSellPrice(int index, int lv, int owned_count) const;

@@ -46,12 +46,20 @@ enum RewardKind {
     kRewardPowerStone = 8,
 };
 
-// A raid damage travels packed in one integer: mantissa + unit * 10,000,000.
+// A raid damage travels packed in one integer: mantissa + unit * 10,000,000,
+// at most the int range the game sends and reads.
+constexpr long long kPackedUnitStep = 10000000LL;
+constexpr long long kMaxPackedDamage = 2147483647LL;
+
 Number UnpackNumber(long long packed) {
     if (packed <= 0) {
         return Number(0);
     }
-    return Number(static_cast<int>(packed % 10000000LL), static_cast<int>(packed / 10000000LL));
+    if (packed > kMaxPackedDamage) {
+        packed = kMaxPackedDamage;
+    }
+    return Number(static_cast<int>(packed % kPackedUnitStep),
+                  static_cast<int>(packed / kPackedUnitStep));
 }
 
 class Runner {
@@ -393,6 +401,25 @@ private:
         SetValue(ans_, key, list, aalloc_);
     }
     long long Today() const { return RaidDayKey(in_.now); }
+    // The raid finds its boss by the user's "boss": the design's bosses in
+    // turn, one a raid day. Without design bosses the stored value stays.
+    void SetTodaysBoss() {
+        int boss = in_.rules->WorldbossOfDay(RaidDayNumber(in_.now));
+        if (boss > 0) {
+            SetUserInt("boss", boss);
+        }
+    }
+    // A raid total travels packed (see UnpackNumber); adding two packed
+    // values as plain integers gives wrong totals, so the sum is taken as a
+    // big number and packed again, held at what the packed form can carry.
+    static long long AddPackedDamage(long long a, long long b) {
+        Number sum = UnpackNumber(a) + UnpackNumber(b);
+        if (sum.IsMinus()) {
+            return 0;
+        }
+        long long packed = static_cast<long long>(sum.unit) * kPackedUnitStep + sum.mantissa;
+        return packed > kMaxPackedDamage ? kMaxPackedDamage : packed;
+    }
 
     // ---- shop
     void MakeShopList(int shop_type) {
@@ -484,12 +511,23 @@ private:
             return;
         }
         const WorldStageDesign& d = it->second;
-        if (d.drop_type == 2) {
-            AddWeaponStones(d.drop_data, 1);
-        } else if (Hero(d.drop_data) == nullptr) {
-            AddHero(d.drop_data);
-        } else {
-            AddHeroStones(d.drop_data, 1);
+        switch (d.drop_type) {
+            case 0:  // a hero stone, owned or not
+                AddHeroStones(d.drop_data, 1);
+                break;
+            case 1:  // the hero; one owned already is paid in coins for its grade
+                if (const JsonValue* hero = Hero(d.drop_data)) {
+                    auto coins = in_.rules->exchange_coin.find(GetInt(*hero, "grade"));
+                    AddUserInt("coin", coins == in_.rules->exchange_coin.end() ? 0 : coins->second);
+                } else {
+                    AddHero(d.drop_data);
+                }
+                break;
+            case 2:
+                AddWeaponStones(d.drop_data, 1);
+                break;
+            default:
+                break;
         }
     }
     void PutWorldDropMembers() {
@@ -518,6 +556,7 @@ int Runner::Run() {
     switch (in_.action) {
         case 7: {  // Get_Userdata
             SettleStamina();
+            SetTodaysBoss();
             SetUserInt("last_login", static_cast<int>(in_.now));
             for (const char* list :
                  {"character_stone", "character", "mastery", "weapon", "weapon_stone",
@@ -570,6 +609,7 @@ int Runner::Run() {
                 SetUserNumber("max_dps", GetNumber(req_, "max_dps"));
             }
             SetUserInt("last_battle", static_cast<int>(in_.now));
+            SetTodaysBoss();
             for (const Counter& c : counters) {
                 PutCounter(c.key);
                 if (c.daily != 0) {
@@ -1352,10 +1392,9 @@ int Runner::Run() {
                     SetInt64Text(raid, "damage", 0, alloc_);
                     SetInt(raid, "tries", 0, alloc_);
                 }
-                // the day's result is the best try
-                if (damage > GetInt64(raid, "damage")) {
-                    SetInt64Text(raid, "damage", damage, alloc_);
-                }
+                // every raid of the day adds to the day's total
+                SetInt64Text(raid, "damage", AddPackedDamage(GetInt64(raid, "damage"), damage),
+                             alloc_);
                 PutTime();
             }
             long long mine = RaidOf(acct_, today).damage;
@@ -1625,7 +1664,7 @@ bool ApplyDayChange(JsonDocument& account, long long now, const AccountStore& st
         changed = true;
     }
 
-    // Yesterday's raid: the day's best damage, place and tries become the
+    // Yesterday's raid: the day's total damage, place and tries become the
     // user data's results, and a reward waits when the player took part.
     long long raid_day = RaidDayKey(now);
     auto raid_it = account.FindMember("raid");

@@ -95,6 +95,34 @@ std::string ResultAnswer(int code) {
     return "{\"result\":" + std::to_string(code) + "}";
 }
 
+// A new account's clocks start now: stamina regrowth, away time, the age of
+// its mails and what its mines have dug.
+void StartAccountClocks(JsonDocument& seed, long long now) {
+    auto& alloc = seed.GetAllocator();
+    if (!seed.HasMember("user") || !seed["user"].IsObject()) {
+        JsonValue user(rapidjson::kObjectType);
+        SetValue(seed, "user", user, alloc);
+    }
+    for (const char* key : {"last_login", "last_battle", "last_stamina_time"}) {
+        SetInt(seed["user"], key, static_cast<int>(now), alloc);
+    }
+    if (JsonValue* mail = GetArray(seed, "post")) {
+        for (auto& m : mail->GetArray()) {
+            if (m.IsObject()) {
+                SetInt(m, "register_date", static_cast<int>(now), alloc);
+            }
+        }
+    }
+    if (JsonValue* mines = GetArray(seed, "mine")) {
+        for (auto& m : mines->GetArray()) {
+            if (m.IsObject()) {
+                SetInt(m, "update_time", static_cast<int>(now), alloc);
+            }
+        }
+    }
+    SetInt64Text(seed, "quest_day", QuestDayKey(now), alloc);
+}
+
 }  // namespace
 
 struct GameServer::Impl {
@@ -129,10 +157,14 @@ struct GameServer::Impl {
     long long Now() const {
         long long utc =
             options.utc_clock ? options.utc_clock() : static_cast<long long>(std::time(nullptr));
+        if (options.pinned_clock) {
+            utc = PinnedNow(*options.pinned_clock, utc);
+        }
         return ClientScaleTime(utc);
     }
 
     bool LoadSeed(std::string* error);
+    bool InstallAccountSeeds(std::string* error);
     void Routes();
     void ServeAction(const std::string& body, httplib::Response& res, const httplib::Request& req);
     void ServeDownload(const httplib::Request& req, httplib::Response& res);
@@ -193,6 +225,44 @@ bool GameServer::Impl::LoadSeed(std::string* error) {
     archives = manifest;
     client_version = client;
     db_version = db;
+    return true;
+}
+
+bool GameServer::Impl::InstallAccountSeeds(std::string* error) {
+    long long now = Now();
+    for (const AccountSeed& seed : options.account_seeds) {
+        if (seed.login_id.empty()) {
+            *error = "an account seed needs a login id";
+            return false;
+        }
+        std::string text;
+        JsonDocument doc;
+        if (!ReadWholeFile(seed.file, &text)) {
+            *error = "cannot read the account seed " + seed.file;
+            return false;
+        }
+        if (!ParseJson(text, doc) || !doc.IsObject() || !doc.HasMember("user") ||
+            !doc["user"].IsObject()) {
+            *error =
+                "the account seed " + seed.file + " is not an account (an object with \"user\")";
+            return false;
+        }
+        std::string key = AccountStore::LoginKey(seed.login_id);
+        std::lock_guard<std::mutex> lock(state);
+        if (Account* existing = store.FindByLoginKey(key)) {
+            // A data folder in use keeps its player's progress.
+            Log("account seed " + seed.file + ": the login has account " +
+                std::to_string(existing->uuid) + " already; kept as it is");
+            continue;
+        }
+        StartAccountClocks(doc, now);
+        Account* account = store.Create(key, doc, error);
+        if (account == nullptr) {
+            *error = "cannot save the account of " + seed.file + ": " + *error;
+            return false;
+        }
+        Log("account seed " + seed.file + " installed as account " + std::to_string(account->uuid));
+    }
     return true;
 }
 
@@ -291,24 +361,9 @@ std::string GameServer::Impl::Dispatch(int action, const std::string& data, cons
             std::string key = AccountStore::LoginKey(id);
             Account* account = store.FindByLoginKey(key);
             if (account == nullptr) {
-                // The new account's clocks start now: stamina regrowth, away
-                // time and the age of the welcome mail.
                 JsonDocument seed;
                 seed.CopyFrom(new_account, seed.GetAllocator());
-                auto& salloc = seed.GetAllocator();
-                if (!seed.HasMember("user") || !seed["user"].IsObject()) {
-                    JsonValue user(rapidjson::kObjectType);
-                    SetValue(seed, "user", user, salloc);
-                }
-                for (const char* key_name : {"last_login", "last_battle", "last_stamina_time"}) {
-                    SetInt(seed["user"], key_name, static_cast<int>(now), salloc);
-                }
-                if (JsonValue* mail = GetArray(seed, "post")) {
-                    for (auto& m : mail->GetArray()) {
-                        SetInt(m, "register_date", static_cast<int>(now), salloc);
-                    }
-                }
-                SetInt64Text(seed, "quest_day", QuestDayKey(now), salloc);
+                StartAccountClocks(seed, now);
                 std::string error;
                 account = store.Create(key, seed, &error);
                 if (account == nullptr) {
@@ -616,6 +671,12 @@ bool GameServer::Start(std::string* error) {
         *error = "both a data folder and a seed folder are needed";
         return false;
     }
+    if (!IsRequestSalt(impl_->options.salt)) {
+        *error = impl_->options.salt.empty()
+                     ? "no request salt: the server has none of its own (give one)"
+                     : "the request salt must be 8 lower-case letters";
+        return false;
+    }
     if (!impl_->LoadSeed(error)) {
         return false;
     }
@@ -628,6 +689,9 @@ bool GameServer::Start(std::string* error) {
     }
     for (const auto& w : warnings) {
         impl_->Log("warning: " + w);
+    }
+    if (!impl_->InstallAccountSeeds(error)) {
+        return false;
     }
     for (const Fault& f : impl_->options.faults) {
         impl_->faults.Add(f);

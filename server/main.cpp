@@ -60,6 +60,10 @@ int main(int argc, char** argv) {
     std::fprintf(stdout, "data folder %s, seed folder %s, salt from %s%s\n",
                  cl.options.data_dir.c_str(), cl.options.seed_dir.c_str(), cl.salt_source.c_str(),
                  cl.options.control ? ", control endpoint /__control" : "");
+    if (cl.options.pinned_clock) {
+        std::fprintf(stdout, "clock pinned: Unix time %lld at wall time %lld\n",
+                     cl.options.pinned_clock->instant, cl.options.pinned_clock->wall);
+    }
     std::fflush(stdout);
 
     int signal_number = 0;

@@ -4,11 +4,23 @@
 #include <set>
 
 #include "core/sha1.h"
+#include "server/clock_spec.h"
 
 namespace bwserver {
 
-const char kDefaultRequestSalt[] = "brackwtr";
 const char kSaltEnvironmentVariable[] = "BW_REQUEST_HASH_SALT";
+
+bool IsRequestSalt(const std::string& salt) {
+    if (salt.size() != 8) {
+        return false;
+    }
+    for (char c : salt) {
+        if (c < 'a' || c > 'z') {
+            return false;
+        }
+    }
+    return true;
+}
 
 const std::map<int, std::string>& AllActions() {
     static const std::map<int, std::string> kActions = {
@@ -201,6 +213,14 @@ long long QuestDayKey(long long client_time) {
 
 long long RaidDayKey(long long client_time) {
     return DayKey(client_time, 0);
+}
+
+long long RaidDayNumber(long long client_time) {
+    time_t t = static_cast<time_t>(client_time);
+    struct tm broken {};
+    localtime_r(&t, &broken);
+    return clock_spec_detail::DaysFromCivil(broken.tm_year + 1900LL, broken.tm_mon + 1,
+                                            broken.tm_mday);
 }
 
 }  // namespace bwserver

@@ -8,10 +8,11 @@
 
 namespace bwserver {
 
-// The request salt both sides use unless configured otherwise (command line
-// `--salt`, or the environment variable below). Eight lower-case letters.
-extern const char kDefaultRequestSalt[];
+// The request salt has no built-in value: it is given on the command line
+// (`--salt`) or in the environment variable below, which the game reads too.
 extern const char kSaltEnvironmentVariable[];
+// Eight lower-case letters, the form the game accepts.
+bool IsRequestSalt(const std::string& salt);
 
 // Result codes this server answers besides the game's own (0 success, 1
 // blocked login, 26 purchase already granted). None of them collides with a
@@ -54,5 +55,7 @@ long long ClientScaleTime(long long utc_seconds);
 // Day keys of that scale: the quest day starts at 05:00, the raid day at 00:00.
 long long QuestDayKey(long long client_time);
 long long RaidDayKey(long long client_time);
+// The raid day as a count of days since 1970-01-01 (it picks the day's boss).
+long long RaidDayNumber(long long client_time);
 
 }  // namespace bwserver

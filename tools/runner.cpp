@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ostream>
@@ -45,6 +46,9 @@ constexpr const char* kTimeZone = "UTC";
 
 // Frames between two gestures of the player (half a second).
 constexpr uint64_t kGestureFrames = 15;
+
+// Network-error popups the player answers with OK in one session.
+constexpr int kMaxRetries = 5;
 
 const char* SceneName(int kind) {
     switch (kind) {
@@ -137,6 +141,20 @@ eng::Widget* FindShown(eng::Node* node, const std::string& name) {
     return nullptr;
 }
 
+// Every widget of that name under the node that is shown, in tree order.
+void FindAllShown(eng::Node* node, const std::string& name, std::vector<eng::Widget*>* out) {
+    if (node == nullptr) {
+        return;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
+            out->push_back(widget);
+        }
+        FindAllShown(child, name, out);
+    }
+}
+
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -169,6 +187,7 @@ private:
     const eng::Widget* shown_ = nullptr;  // the popup last reported
     uint64_t shownFrame_ = 0;
     const eng::Widget* confirmed_ = nullptr;  // the popup last answered
+    int retries_ = 0;                         // network-error popups answered
     bool finished_ = false;
     int exit_ = kFailed;
 };
@@ -343,31 +362,61 @@ bool Session::Watch() {
     }
     eng::Scene* running = director.getRunningScene();
     if (title != nullptr) {
-        auto* content = dynamic_cast<eng::BitmapText*>(FindShown(title, "Txt_Popup_Content"));
-        // A popup already answered may still be closing.
-        if (content != nullptr && content != confirmed_) {
+        // The message popups on screen; one answered may still be closing,
+        // and is forgotten once it is gone.
+        std::vector<eng::Widget*> contents;
+        FindAllShown(title, "Txt_Popup_Content", &contents);
+        auto onScreen = [&contents](const eng::Widget* widget) {
+            return std::find(contents.begin(), contents.end(), widget) != contents.end();
+        };
+        if (!onScreen(confirmed_)) {
+            confirmed_ = nullptr;
+        }
+        if (!onScreen(shown_)) {
+            shown_ = nullptr;
+        }
+        eng::BitmapText* content = nullptr;
+        for (eng::Widget* widget : contents) {
+            if (widget != confirmed_ && content == nullptr) {
+                content = dynamic_cast<eng::BitmapText*>(widget);
+            }
+        }
+        if (content != nullptr) {
             const uint64_t frame = director.getFrameCount();
             if (content != shown_) {
                 shown_ = content;
                 shownFrame_ = frame;
                 Line("popup: " + content->getString());
             }
-            // The restore notice only informs; any other message popup
-            // (network error, update, maintenance, blocked account) waits
-            // for an answer nobody here gives.
-            if (title->getState() != MainScene::State::WaitRestore) {
+            // The restore notice only informs, and the network error offers
+            // a retry a player would take; any other message popup (update,
+            // maintenance, blocked account) waits for an answer nobody here
+            // gives.
+            const bool notice = title->getState() == MainScene::State::WaitRestore;
+            const bool networkError =
+                !notice && content->getString() == doc->getDataDialogString("NetworkError0");
+            if (!notice && !networkError) {
+                return true;
+            }
+            if (networkError && retries_ >= kMaxRetries) {
+                Line("player: gives up after " + std::to_string(kMaxRetries) + " retries");
                 return true;
             }
             // Read first: the popup is still opening.
             if (frame < shownFrame_ + kGestureFrames) {
                 return false;
             }
-            eng::Widget* ok = FindShown(title, "Btn_Ok");
+            eng::Widget* ok = FindShown(content->getParent(), "Btn_Ok");
             if (ok == nullptr) {
                 Line("the popup has no OK button to tap");
                 return true;
             }
-            Line("player: confirms");
+            if (networkError) {
+                ++retries_;
+                Line("player: retries (" + std::to_string(retries_) + ")");
+            } else {
+                Line("player: confirms");
+            }
             eng::TapWidget(ok);
             confirmed_ = content;
             lastActionFrame_ = frame;
@@ -500,9 +549,10 @@ std::string HelpText() {
            "switch into play, and prints what happened: scenes, the title's steps,\n"
            "every server action (result code, size), every download (size, SHA-1\n"
            "check) and the loaded player. The runner answers the title as a player\n"
-           "would: it ticks the terms popup, plays as a guest and confirms the restore\n"
-           "notice; any other message popup ends the session. Exit code 0 when play was\n"
-           "reached, 1 when it was not, 2 on a bad command line.\n"
+           "would: it ticks the terms popup, plays as a guest, confirms the restore\n"
+           "notice and retries after a network error (at most 5 times); any other\n"
+           "message popup ends the session. Exit code 0 when play was reached, 1 when\n"
+           "it was not, 2 on a bad command line.\n"
            "\n"
            "  --server URL      game server address, e.g. http://127.0.0.1:8765/\n"
            "                    (default: the built-in address)\n"

@@ -7,9 +7,10 @@
 //
 // The runner acts as the player where the title waits for one: it ticks both
 // boxes of the terms popup and accepts, and taps the guest button (or the
-// platform sign-in button when a platform account is given). A message popup
-// on the title (network error, update, maintenance, blocked account) ends the
-// session as a failure, since nobody would answer it.
+// platform sign-in button when a platform account is given). On the
+// title's network-error popup it taps OK, as a player would retry, at most
+// five times in a session; any other message popup (update, maintenance,
+// blocked account), or a sixth network error, ends the session as a failure.
 #include <functional>
 #include <iosfwd>
 #include <string>

@@ -103,6 +103,7 @@ protected:
         options.port = port;
         options.data_dir = folder_ / "accounts";
         options.seed_dir = seed_;
+        options.salt = "brackwtr";  // the server has no salt of its own
         options.utc_clock = [] { return 1772366400LL; };
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex_);

@@ -292,8 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionFailure{"NoApply", bwserver::FaultKind::Result, 1, 24}),
     [](const ::testing::TestParamInfo<VersionFailure>& info) { return info.param.name; });
 
-// One failure in the middle of an update: the step is taken again at once,
-// nothing of the old install changes while it fails, and the update ends.
+// One failure in the middle of an update: the step is taken again after a
+// wait, nothing of the old install changes while it fails, and the update
+// ends.
 enum class Target { Share, BaseArchive, ImgArchive, List };
 
 struct UpdateFailure {
@@ -358,7 +359,7 @@ TEST_P(UpdateFailureTest, RetriesLeavesTheOldInstallThenUpdates) {
         if (failure.target == Target::List) {
             return ServerLogCount("POST Get_Resource_List") >= failure.count + 1;
         }
-        return DownloadsStarted(path) >= (failure.fault ? 2 : 3);
+        return DownloadsStarted(path) >= 2;
     };
     ASSERT_TRUE(RunUntil(failedAndRetried));
     EXPECT_TRUE(results_.empty());
@@ -446,29 +447,76 @@ TEST_F(DownloadManagerTest, HostileArchiveIsFetchedAgainAndNothingEscapes) {
         R"({"archives": [{"version": 2, "name": "evil.zip", "source": "x"}]})");
     std::string error;
     ASSERT_TRUE(server_->ReloadSeed(&error)) << error;
-    StartCheck();
-    ASSERT_TRUE(RunUntil([&] { return DownloadsStarted("evil.zip") >= 3; }));
-    EXPECT_TRUE(results_.empty());
+    EXPECT_EQ(RunCheck(), DataManager::NetworkError);
+    EXPECT_EQ(DownloadsStarted("evil.zip"), DataManager::kMaxFileFailures);
     EXPECT_FALSE(Exists(folder_ / "escape.txt"));
     EXPECT_FALSE(Exists(Writable("evil.zip")));
     EXPECT_EQ(dm_->doneCount, 0);
     EXPECT_EQ(iotest::ReadFile(Writable("resver.dat")), "0");
-    EXPECT_GE(ClientLogCount("can not extract file ../escape.txt: unsafe name"), 2);
+    EXPECT_EQ(ClientLogCount("can not extract file ../escape.txt: unsafe name"),
+              DataManager::kMaxFileFailures);
+}
+
+// A file that keeps failing is fetched again after 0.5 s, then after 1 s;
+// the third failure in a row ends the check as a network error, with
+// nothing of the old install changed. The next check starts counting anew.
+TEST_F(DownloadManagerTest, AFileThatKeepsFailingWaitsLongerEachTimeThenEndsTheCheck) {
+    PutOldInstall();
+    bwserver::Fault fault;
+    fault.kind = bwserver::FaultKind::Truncate;
+    fault.path = "ShareData.json";
+    fault.count = -1;
+    server_->AddFault(fault);
+    eng::Director& director = eng::Director::Instance();
+    std::vector<uint64_t> startFrames;
+    StartCheck();
+    ASSERT_TRUE(RunUntil([&] {
+        if (DownloadsStarted("ShareData.json") > static_cast<int>(startFrames.size())) {
+            startFrames.push_back(director.getFrameCount());
+        }
+        return !results_.empty();
+    }));
+    EXPECT_EQ(results_, (std::vector<int>{DataManager::NetworkError}));
+    ASSERT_EQ(startFrames.size(), 3u);
+    const uint64_t framesPerSecond = 30;
+    EXPECT_GE(startFrames[1] - startFrames[0], framesPerSecond / 2);
+    EXPECT_GE(startFrames[2] - startFrames[1], framesPerSecond);
+    EXPECT_EQ(dm_->state, DataManager::State::Stopped);
+    EXPECT_FALSE(dm_->resultCallback);
+    EXPECT_FALSE(dm_->stepCallback);
+    EXPECT_EQ(iotest::ReadFile(Writable("dbver.dat")), "0");
+    EXPECT_EQ(iotest::ReadFile(Writable("ShareData.json")), kOldShare);
+    // Nothing more is fetched after the end.
+    RunUntil([] { return false; }, 300);
+    EXPECT_EQ(DownloadsStarted("ShareData.json"), 3);
+
+    server_->ClearFaults();
+    EXPECT_EQ(RunCheck(), DataManager::DataReady);
+    ExpectUpdated();
+}
+
+TEST(DataManagerRetry, DelayDoublesFromHalfASecondToAtMostThirty) {
+    const std::pair<int, float> cases[] = {{1, 0.5f},  {2, 1.0f},  {3, 2.0f},   {6, 16.0f},
+                                           {7, 30.0f}, {8, 30.0f}, {100, 30.0f}};
+    for (const auto& [failures, delay] : cases) {
+        EXPECT_FLOAT_EQ(DataManager::RetryDelay(failures), delay) << failures;
+    }
 }
 
 TEST_F(DownloadManagerTest, EventDataIsReadThenTheStepCallbackRunsOnce) {
-    // Failed three times (the queue's own resends), then sent again by the
-    // manager.
+    // Failed three times over (each time with the queue's own resends),
+    // then sent again by the manager after its waits: the event data has no
+    // limit of failures.
     bwserver::Fault fault;
     fault.kind = bwserver::FaultKind::Http500;
     fault.action = 8;
-    fault.count = 3;
+    fault.count = 9;
     server_->AddFault(fault);
     int calls = 0;
     dm_->state = DataManager::State::Finish;
     dm_->StartDownloadEvent([&] { ++calls; });
     ASSERT_TRUE(RunUntil([&] { return calls > 0; }));
-    EXPECT_EQ(ServerLogCount("POST Get_Eventdata"), 4);
+    EXPECT_EQ(ServerLogCount("POST Get_Eventdata"), 10);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(dm_->state, DataManager::State::Stopped);
     EXPECT_EQ(gd().levelData.b_rbox_init_price, 1000);

@@ -31,12 +31,14 @@ using nettest::RecordingBattleScene;
 
 // 2026-03-01 12:00:00 UTC, for the game and the server alike.
 constexpr long long kUtcNow = 1772366400LL;
+// The request salt given to both sides (the server has none of its own).
+constexpr const char kServerSalt[] = "brackwtr";
 
 class ServerLink : public LoopTest {
 protected:
     void SetUp() override {
         LoopTest::SetUp();
-        Config::SetRequestHashSalt(bwserver::kDefaultRequestSalt);
+        Config::SetRequestHashSalt(kServerSalt);
         doc().SetClock([] { return static_cast<std::time_t>(kUtcNow); });
 
         // The sample design, as the title scene reads it.
@@ -49,6 +51,7 @@ protected:
         bwserver::ServerOptions options;
         options.data_dir = accounts_.path();
         options.seed_dir = std::string(BW_SOURCE_DIR) + "/server/seed";
+        options.salt = kServerSalt;
         options.utc_clock = [] { return kUtcNow; };
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(mutex_);

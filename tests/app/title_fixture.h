@@ -102,8 +102,11 @@ protected:
 
     // A returning player: current install, terms accepted, and a platform
     // account the silent check knows.
-    void SetUpReturningPlayer(int tutorial = 100, int grade = 3, bool blocked = false) {
-        PutCurrentInstall();
+    void SetUpReturningPlayer(int tutorial = 100, int grade = 3, bool blocked = false,
+                              bool currentInstall = true) {
+        if (currentInstall) {
+            PutCurrentInstall();
+        }
         doc().SetGameAgreement(true);
         platform_.ScriptSignInCheck(plat::SignInAnswer::Success(kLoginId, "token-1"));
         PutAccount(kLoginId, tutorial, grade, blocked);
@@ -203,6 +206,51 @@ protected:
     }
 
     bool Tap(const std::string& path) { return eng::TapWidget(Root(), path); }
+
+    // Runs to play, answering each network-error popup with OK as a player
+    // would (at most `limit` of them); false when play is not reached.
+    bool RunToPlayRetrying(int limit, int* oks) {
+        *oks = 0;
+        const std::string error = Dialog("NetworkError0");
+        while (true) {
+            if (!Run([&] { return Entered("battle") || DialogText() == error; })) {
+                return false;
+            }
+            if (Entered("battle")) {
+                return true;
+            }
+            if (*oks >= limit) {
+                return false;
+            }
+            Frames(12);  // the opening bounce
+            std::vector<eng::Widget*> open = OpenPopups("Common_Popup");
+            if (open.empty() || !eng::TapWidget(open.back(), "Main/Panel_Ok_Only/Btn_Ok")) {
+                return false;
+            }
+            ++*oks;
+            // Until the answered popup has gone (another may have come).
+            eng::Widget* answered = open.back();
+            if (!Run([&] {
+                    std::vector<eng::Widget*> now = OpenPopups("Common_Popup");
+                    return std::find(now.begin(), now.end(), answered) == now.end();
+                })) {
+                return false;
+            }
+        }
+    }
+
+    // Whether the player of PutAccount is the one loaded: the account's
+    // grade, money and its three heroes.
+    void ExpectRealPlayerLoaded(int grade = 3) {
+        EXPECT_TRUE(gd().isUserDataLoaded);
+        EXPECT_EQ(gd().getUserUUID(), kUuid);
+        const Resource::Account* account = gd().resourceData.account.get();
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(account->grade, grade);
+        EXPECT_EQ(account->cash, 100);
+        EXPECT_EQ(account->stage_lv, 1);
+        EXPECT_EQ(gd().resourceData.ownedHeroes.size(), 3u);
+    }
 
     // The method names the platform received, in order, of those listed.
     std::vector<std::string> PlatformCalls(const std::vector<std::string>& of) const {

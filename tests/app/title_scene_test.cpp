@@ -90,10 +90,9 @@ TEST_F(TitleTest, FirstRunDownloadsAgreesPlaysAsGuestAndGoesToThePrologue) {
     bool sawProgress = false;
     for (const std::string& line : downloads_) {
         int percent = 0, done = 0, count = 0, consumed = 0;
-        sawProgress = sawProgress ||
-                      (std::sscanf(line.c_str(), "%d%% (%d/%d)%n", &percent, &done, &count,
-                                   &consumed) == 3 &&
-                       static_cast<size_t>(consumed) == line.size());
+        sawProgress = sawProgress || (std::sscanf(line.c_str(), "%d%% (%d/%d)%n", &percent, &done,
+                                                  &count, &consumed) == 3 &&
+                                      static_cast<size_t>(consumed) == line.size());
     }
     EXPECT_TRUE(sawProgress) << ::testing::PrintToString(downloads_);
 
@@ -223,15 +222,154 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginFailure{"Http500ThreeTimes", bwserver::FaultKind::Http500, 3, 0, 3}),
     [](const ::testing::TestParamInfo<LoginFailure>& info) { return info.param.name; });
 
-// A "Login" refused with a code the title does not know leads nowhere.
-TEST_F(TitleTest, LoginWithAnUnknownResultWaits) {
-    SetUpReturningPlayer();
-    AddFaults(bwserver::FaultKind::Result, ServerAction::Login, 1, 93);
+// ---- one server fault on the road ----
+
+// One fault the stand-in server injects, on a title action or a download, on
+// a cold install (so that every download runs): the road still ends in play
+// with the real player, after the retry popups a player would answer.
+struct RoadFault {
+    const char* name;
+    bwserver::FaultKind kind;
+    int action;        // -1: none
+    const char* path;  // "": none
+    int count;
+    int code;
+    int ms;
+    int popups;  // network-error popups answered on the way
+};
+
+class RoadFaultTest : public TitleTest, public ::testing::WithParamInterface<RoadFault> {};
+
+TEST_P(RoadFaultTest, EndsInPlayWithTheRealPlayer) {
+    const RoadFault& f = GetParam();
+    SetUpReturningPlayer(100, 3, false, /*currentInstall=*/false);
+    bwserver::Fault fault;
+    fault.kind = f.kind;
+    fault.action = f.action;
+    fault.path = f.path;
+    fault.count = f.count;
+    fault.result_code = f.code;
+    fault.delay_ms = f.ms;
+    server_->AddFault(fault);
     StartTitle();
-    ASSERT_TRUE(Run([&] { return ServerPosts("Login(4)") == 1; }));
+
+    int oks = 0;
+    ASSERT_TRUE(RunToPlayRetrying(3, &oks)) << ::testing::PrintToString(states_);
+    EXPECT_EQ(oks, f.popups);
+    EXPECT_TRUE(server_->Faults().empty()) << "the fault was not met";
+    ExpectRealPlayerLoaded();
+    EXPECT_EQ(iotest::ReadFile(Writable("dbver.dat")), "1");
+    EXPECT_EQ(iotest::ReadFile(Writable("resver.dat")), "2");
+    EXPECT_EQ(gd().levelData.b_rbox_init_price, 1000) << "the event data was read";
+    EXPECT_EQ(ServerPosts("Update_User(9)"), 0);
+    EXPECT_TRUE(Toasts().empty()) << ::testing::PrintToString(Toasts());
+}
+
+using bwserver::FaultKind;
+constexpr int kNone = -1;
+
+INSTANTIATE_TEST_SUITE_P(
+    Title, RoadFaultTest,
+    ::testing::Values(
+        // Actions. The queue resends a failed transfer twice by itself.
+        RoadFault{"DropBeyondTheResendsOnLogin", FaultKind::Drop, ServerAction::Login, "", 3, 0, 0,
+                  1},
+        RoadFault{"DropOnceOnUserData", FaultKind::Drop, ServerAction::Get_Userdata, "", 1, 0, 0,
+                  0},
+        RoadFault{"Http500OnVersionCheck", FaultKind::Http500, ServerAction::Version_Check, "", 1,
+                  0, 0, 0},
+        RoadFault{"Http500BeyondTheResendsOnUserData", FaultKind::Http500,
+                  ServerAction::Get_Userdata, "", 3, 0, 0, 1},
+        RoadFault{"Http500BeyondTheResendsOnEventData", FaultKind::Http500,
+                  ServerAction::Get_Eventdata, "", 3, 0, 0, 0},
+        RoadFault{"NotJsonOnVersionCheck", FaultKind::NotJson, ServerAction::Version_Check, "", 1,
+                  0, 0, 1},
+        RoadFault{"NotJsonOnUserData", FaultKind::NotJson, ServerAction::Get_Userdata, "", 1, 0, 0,
+                  1},
+        RoadFault{"NotJsonOnResourceList", FaultKind::NotJson, ServerAction::Get_Resource_List, "",
+                  1, 0, 0, 0},
+        RoadFault{"ErrorResultOnUserData", FaultKind::Result, ServerAction::Get_Userdata, "", 1, 7,
+                  0, 1},
+        RoadFault{"ErrorResultOnEventData", FaultKind::Result, ServerAction::Get_Eventdata, "", 1,
+                  93, 0, 0},
+        RoadFault{"Result24OnLogin", FaultKind::Result, ServerAction::Login, "", 1, 24, 0, 1},
+        RoadFault{"UnknownCodeOnLogin", FaultKind::Result, ServerAction::Login, "", 1, 93, 0, 1},
+        RoadFault{"UnknownCodeOnVersionCheck", FaultKind::Result, ServerAction::Version_Check, "",
+                  1, 93, 0, 1},
+        RoadFault{"DelayOnLogin", FaultKind::Delay, ServerAction::Login, "", 1, 0, 300, 0},
+        // Downloads: fetched again after a wait.
+        RoadFault{"TruncatedArchive", FaultKind::Truncate, kNone, "res_2_img_pack.zip", 1, 0, 0, 0},
+        RoadFault{"TruncatedShareData", FaultKind::Truncate, kNone, "ShareData.json", 1, 0, 0, 0},
+        RoadFault{"Http500OnArchive", FaultKind::Http500, kNone, "res_1_base.zip", 1, 0, 0, 0},
+        RoadFault{"DropOnShareData", FaultKind::Drop, kNone, "ShareData.json", 1, 0, 0, 0},
+        RoadFault{"NotTheFileOnShareData", FaultKind::NotJson, kNone, "ShareData.json", 1, 0, 0, 0},
+        RoadFault{"DelayOnArchive", FaultKind::Delay, kNone, "res_1_base.zip", 1, 0, 300, 0},
+        // The version check names a digest the file does not have: the round
+        // fails, and the retry's check names the right one.
+        RoadFault{"WrongDigestOnce", FaultKind::WrongChecksum, kNone, "", 1, 0, 0, 1}),
+    [](const ::testing::TestParamInfo<RoadFault>& info) { return info.param.name; });
+
+// An error answer to "Get_Userdata" never lets the player in: the retry
+// popup, no account, nothing further sent; its OK loads the real account.
+TEST_F(TitleTest, ErrorResultOnUserDataShowsTheRetryPopupThenLoadsTheRealAccount) {
+    SetUpReturningPlayer();
+    AddFaults(bwserver::FaultKind::Result, ServerAction::Get_Userdata, 1, 7);
+    StartTitle();
+    ASSERT_TRUE(RunToDialog("NetworkError0"));
     Frames(30);
-    EXPECT_EQ(Title()->getState(), State::Login);
-    EXPECT_TRUE(OpenPopups("Common_Popup").empty());
+    EXPECT_EQ(Title()->getState(), State::UserData);
+    // Nothing of the answer was read into the account.
+    const Resource::Account* account = gd().resourceData.account.get();
+    EXPECT_TRUE(account == nullptr || (account->grade == 0 && account->cash == 0));
+    EXPECT_FALSE(gd().isUserDataLoaded);
+    EXPECT_EQ(ServerPosts("Get_Eventdata(8)"), 0);
+    EXPECT_TRUE(Toasts().empty()) << ::testing::PrintToString(Toasts());
+
+    ASSERT_TRUE(TapDialogOk());
+    ASSERT_TRUE(RunToScene("battle"));
+    EXPECT_EQ(ServerPosts("Get_Userdata(7)"), 2);
+    EXPECT_EQ(states_, States({0, 12, 7, 1, 2, 2, 3, 9, 10, 5, 4, 6}));
+    ExpectRealPlayerLoaded();
+}
+
+// A digest the server corrects between two version checks: the first round
+// fails after three downloads, the retry's check names the right digest.
+TEST_F(TitleTest, WrongDigestCorrectedBetweenTwoChecksEndsInPlay) {
+    SetUpReturningPlayer(100, 3, false, /*currentInstall=*/false);
+    AddFaults(bwserver::FaultKind::WrongChecksum, ServerAction::Version_Check, 1);
+    StartTitle();
+    ASSERT_TRUE(RunToDialog("NetworkError0"));
+    EXPECT_EQ(ServerLogCount("GET ShareData.json"), DataManager::kMaxFileFailures);
+    EXPECT_FALSE(downloadtest::Exists(Writable("dbver.dat")));
+    EXPECT_FALSE(downloadtest::Exists(Writable("ShareData.json")));
+    ASSERT_TRUE(TapDialogOk());
+    ASSERT_TRUE(RunToScene("battle"));
+    EXPECT_EQ(ServerPosts("Version_Check(1)"), 2);
+    EXPECT_EQ(ServerLogCount("GET ShareData.json"), DataManager::kMaxFileFailures + 1);
+    EXPECT_EQ(iotest::ReadFile(Writable("ShareData.json")), SeedFile("ShareData.json"));
+    ExpectRealPlayerLoaded();
+}
+
+// A digest that stays wrong: after each round of at most three downloads of
+// the file the popup comes back, and the version files never advance.
+TEST_F(TitleTest, DigestThatStaysWrongShowsThePopupAfterEachRound) {
+    PutCurrentInstall();
+    doc().SetGameAgreement(true);
+    AddFaults(bwserver::FaultKind::WrongChecksum, ServerAction::Version_Check, -1);
+    StartTitle();
+    const std::string error = Dialog("NetworkError0");
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(
+            Run([&] { return DialogText() == error && ServerPosts("Version_Check(1)") == round; }));
+        Frames(60);  // nothing more is fetched while the popup waits
+        EXPECT_EQ(ServerLogCount("GET ShareData.json"), round * DataManager::kMaxFileFailures);
+        EXPECT_EQ(ServerPosts("Version_Check(1)"), round);
+        EXPECT_EQ(Title()->getState(), State::VersionCheck);
+        EXPECT_EQ(iotest::ReadFile(Writable("ShareData.json")), SeedFile("ShareData.json"));
+        ASSERT_TRUE(TapDialogOk());
+    }
+    EXPECT_EQ(ServerPosts("Login(4)"), 0);
 }
 
 // "Get_Userdata" that cannot be read is retried rather than taken as an

@@ -47,14 +47,56 @@ std::vector<Vector> Vectors() {
     };
 }
 
-TEST(Sha1Test, KnownDigests) {
+// Every case runs on the portable path and, where this processor has them,
+// on the SHA instructions.
+class Sha1Test : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (!GetParam() && !SHA1HardwareAvailable()) {
+            GTEST_SKIP() << "no SHA instructions on this processor";
+        }
+        SHA1ForcePortable(GetParam());
+        ASSERT_EQ(SHA1UsesHardware(), !GetParam());
+    }
+    void TearDown() override { SHA1ForcePortable(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, Sha1Test, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Portable" : "Hardware";
+                         });
+
+TEST_P(Sha1Test, KnownDigests) {
     for (const Vector& v : Vectors()) {
         SCOPED_TRACE(v.name);
         EXPECT_EQ(SHA1Hex(v.message), v.digest);
     }
 }
 
-TEST(Sha1Test, PiecesGiveTheSameDigestAsWhole) {
+// 1 MiB of a pattern, whole, unaligned and in odd pieces: the many-block path
+// and the block left over from a piece.
+TEST_P(Sha1Test, OneMebibyteWholeUnalignedAndInPieces) {
+    const char* expected = "46E7874D12415512F1A8DDD660BC067FBE4F9CD0";
+    std::string data(1 << 20, '\0');
+    for (size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>(i * 131 + 7);
+    }
+    std::string buffer = "x" + data;  // the same bytes one byte past an aligned start
+    EXPECT_EQ(SHA1Hex(data), expected);
+    EXPECT_EQ(SHA1Hex(buffer.data() + 1, data.size()), expected);
+    for (size_t piece : {size_t{1000}, size_t{4096 + 7}, size_t{65536}}) {
+        SHA1Context context;
+        SHA1Reset(&context);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(buffer.data() + 1);
+        for (size_t at = 0; at < data.size(); at += piece) {
+            SHA1Input(&context, bytes + at, std::min(piece, data.size() - at));
+        }
+        ASSERT_TRUE(SHA1Result(&context));
+        EXPECT_EQ(SHA1Text(context), expected) << "pieces of " << piece;
+    }
+}
+
+TEST_P(Sha1Test, PiecesGiveTheSameDigestAsWhole) {
     const size_t pieceSizes[] = {1, 3, 55, 56, 63, 64, 65, 100};
     for (const Vector& v : Vectors()) {
         if (v.message.size() > 5000) {
@@ -76,7 +118,7 @@ TEST(Sha1Test, PiecesGiveTheSameDigestAsWhole) {
     }
 }
 
-TEST(Sha1Test, ResultTwiceGivesTheSameDigest) {
+TEST_P(Sha1Test, ResultTwiceGivesTheSameDigest) {
     SHA1Context context;
     SHA1Reset(&context);
     SHA1Input(&context, reinterpret_cast<const uint8_t*>("abc"), 3);
@@ -85,7 +127,7 @@ TEST(Sha1Test, ResultTwiceGivesTheSameDigest) {
     EXPECT_EQ(SHA1Text(context), "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
 
-TEST(Sha1Test, InputAfterResultCorruptsTheContext) {
+TEST_P(Sha1Test, InputAfterResultCorruptsTheContext) {
     SHA1Context context;
     SHA1Reset(&context);
     SHA1Input(&context, reinterpret_cast<const uint8_t*>("abc"), 3);
@@ -101,7 +143,7 @@ TEST(Sha1Test, InputAfterResultCorruptsTheContext) {
     EXPECT_EQ(SHA1Text(context), "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
 
-TEST(Sha1Test, BitCountBeyond64BitsCorruptsTheContext) {
+TEST_P(Sha1Test, BitCountBeyond64BitsCorruptsTheContext) {
     SHA1Context context;
     SHA1Reset(&context);
     // Pretend almost 2^64 bits were fed already.
@@ -116,7 +158,7 @@ TEST(Sha1Test, BitCountBeyond64BitsCorruptsTheContext) {
     EXPECT_FALSE(SHA1Result(&context));
 }
 
-TEST(Sha1Test, UpperCaseDigestNeverEqualsLowerCase) {
+TEST_P(Sha1Test, UpperCaseDigestNeverEqualsLowerCase) {
     std::string digest = SHA1Hex("abc");
     EXPECT_EQ(digest.size(), 40u);
     EXPECT_NE(digest, "a9993e364706816aba3e25717850c26c9cd0d89d");

@@ -43,7 +43,7 @@ protected:
 TEST_F(AccountsTest, HashedActionsNeedTheHashOfTheJsonTextAndTheSalt) {
     std::string uuid = Login();
     std::string json = WithUuid(uuid, "\"click\":3,\"money:n\":10,\"money:u\":0");
-    std::string good = bwserver::RequestHash(json, bwserver::kDefaultRequestSalt);
+    std::string good = bwserver::RequestHash(json, kTestSalt);
     std::string tampered = WithUuid(uuid, "\"click\":3,\"money:n\":99,\"money:u\":0");
     std::string lower = good;
     for (char& c : lower) {
@@ -75,8 +75,8 @@ TEST_F(AccountsTest, HashedActionsNeedTheHashOfTheJsonTextAndTheSalt) {
     std::string spaced = WithUuid(uuid, "\"click\":1 ");
     std::string encoded = GameUrlEncode(spaced);
     encoded.replace(encoded.find("%20"), 3, "+");  // a form encoder's space
-    std::string plus_form = "index=9&data=" + encoded +
-                            "&hash=" + bwserver::RequestHash(spaced, bwserver::kDefaultRequestSalt);
+    std::string plus_form =
+        "index=9&data=" + encoded + "&hash=" + bwserver::RequestHash(spaced, kTestSalt);
     EXPECT_EQ(PostForm(plus_form).result, 0);
 
     // an action outside the hashed set needs none
@@ -277,8 +277,8 @@ TEST_F(AccountsTest, FormBodiesOfSixtyFourKilobytesAndMoreAreAccepted) {
     }
     mines += "]";
     std::string json = WithUuid(uuid, mines);
-    std::string form = "index=36&data=" + GameUrlEncode(json) +
-                       "&hash=" + bwserver::RequestHash(json, bwserver::kDefaultRequestSalt);
+    std::string form =
+        "index=36&data=" + GameUrlEncode(json) + "&hash=" + bwserver::RequestHash(json, kTestSalt);
     ASSERT_GE(form.size(), 65536u);
     Reply r = PostForm(form);
     ASSERT_EQ(r.status, 200);

@@ -614,11 +614,11 @@ TEST_F(ActionsTest, ANewDayResetsTheDailyCountersAndSettlesTheRaid) {
     Post(9, WithUuid(uuid, "\"click\":10"));
     Post(18, WithUuid(uuid, "\"type\":1"));
     Post(62, WithUuid(uuid, "\"type\":false"));
-    Post(60, WithUuid(uuid, "\"damage\":20000005"));
+    Post(60, WithUuid(uuid, "\"damage\":5000000"));
     Post(62, WithUuid(other, "\"type\":false"));
-    Post(60, WithUuid(other, "\"damage\":30000000"));
+    Post(60, WithUuid(other, "\"damage\":9000000"));
     Reply ranking = Post(61, WithUuid(uuid));
-    EXPECT_EQ(GetText(ranking.json, "damage"), "20000005");
+    EXPECT_EQ(GetText(ranking.json, "damage"), "5000000");
     EXPECT_EQ(GetInt(ranking.json, "ranking"), 2);
     EXPECT_DOUBLE_EQ(ranking.json["ranking_grade"].GetDouble(), 1.0);
 
@@ -632,17 +632,183 @@ TEST_F(ActionsTest, ANewDayResetsTheDailyCountersAndSettlesTheRaid) {
     EXPECT_EQ(GetInt(user.json, "rank"), 2);
     EXPECT_EQ(GetInt(user.json, "trycount"), 1);
     EXPECT_EQ(GetInt(user.json, "isreward"), 1);
-    EXPECT_EQ(GetInt(user.json, "damage"), 5000000) << "mantissa 5, unit 2, as a plain int";
+    EXPECT_EQ(GetInt(user.json, "damage"), 5000000);
     EXPECT_EQ(GetInt(user.json, "preusernumber"), 2);
 
     Reply yesterday = Post(68, WithUuid(uuid));
     ASSERT_EQ(yesterday.json["get_ranker_yesterday"].Size(), 2u);
-    EXPECT_EQ(GetText(yesterday.json["get_ranker_yesterday"][0], "damage"), "30000000");
+    EXPECT_EQ(GetText(yesterday.json["get_ranker_yesterday"][0], "damage"), "9000000");
     Reply reward = Post(64, WithUuid(uuid));
     ASSERT_EQ(reward.result, 0);
     EXPECT_EQ(GetInt(reward.json, "reward_type"), 0);
     EXPECT_EQ(GetText(reward.json, "medal"), "60") << "grade 1 of the seed's raid rewards";
     EXPECT_EQ(GetInt(Account(uuid)["user"], "isreward"), 0);
+}
+
+// The clear reward by the stage's drop type: 0 a hero stone (owned or not),
+// 1 the hero or, when owned, the coins of its grade, 2 a weapon stone; the
+// ticket run shares it. The new account owns heroes 1-3 at grade 1.
+TEST_F(ActionsTest, AWorldClearRewardFollowsTheStagesDropType) {
+    struct Case {
+        int action;
+        int stage;  // test design: 1 weapon stone 1, 2 stone of hero 4, 3 hero 4, 4 hero 2
+        int is_reward;
+        int hero4_stones, has_hero4, weapon1_stones, coins;
+    };
+    const Case cases[] = {
+        {33, 2, 1, 1, 0, 0, 0},   // (0, not owned): a stone, no hero
+        {33, 3, 1, 0, 1, 0, 0},   // (1, not owned): the hero
+        {33, 4, 1, 0, 0, 0, 10},  // (1, owned at grade 1): exchange_coin[1] coins
+        {33, 1, 1, 0, 0, 1, 0},   // (2): a weapon stone
+        {33, 3, 0, 0, 0, 0, 0},   // no reward asked: nothing
+        {47, 2, 1, 1, 0, 0, 0},   // the ticket run gives the same
+        {47, 3, 1, 0, 1, 0, 0},  {47, 4, 1, 0, 0, 0, 10},
+        {47, 1, 1, 0, 0, 1, 0},  {47, 3, 0, 0, 0, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.action) + " stage " + std::to_string(c.stage) +
+                     " is_reward " + std::to_string(c.is_reward));
+        std::string uuid = Login("drop-" + std::to_string(n++));
+        std::string grade = c.action == 33 ? ",\"grade\":2" : "";
+        Reply r =
+            Post(c.action, WithUuid(uuid, "\"area\":1,\"stage\":" + std::to_string(c.stage) +
+                                              ",\"is_reward\":" + std::to_string(c.is_reward) +
+                                              grade + ",\"money:n\":0,\"money:u\":0"));
+        ASSERT_EQ(r.result, 0) << r.body;
+        const JsonValue* stone =
+            bwserver::FindElement(r.json["character_stone"], "share:character:index", 4);
+        EXPECT_EQ(stone == nullptr ? 0 : GetInt(*stone, "num"), c.hero4_stones);
+        const JsonValue* hero =
+            bwserver::FindElement(r.json["character"], "share:character:index", 4);
+        EXPECT_EQ(hero != nullptr, c.has_hero4 == 1);
+        if (hero != nullptr) {
+            EXPECT_EQ(GetInt(*hero, "grade"), 2) << "at its design grade";
+        }
+        const JsonValue* wstone =
+            bwserver::FindElement(r.json["weapon_stone"], "share:weapon:index", 1);
+        EXPECT_EQ(wstone == nullptr ? 0 : GetInt(*wstone, "num"), c.weapon1_stones);
+        EXPECT_EQ(GetInt(r.json, "coin"), c.coins);
+        EXPECT_EQ(r.json["character"].Size(), 3u + c.has_hero4) << "no other hero appears";
+        // what the answer says is what the account keeps
+        JsonDocument stored = Account(uuid);
+        const JsonValue& user = stored["user"];
+        EXPECT_EQ(GetInt(user, "coin"), c.coins);
+        EXPECT_EQ(user["character"].Size(), 3u + c.has_hero4);
+    }
+}
+
+// Each raid adds to the day's total as a big number: unpacked (mantissa +
+// unit x 10,000,000), added, packed again, at most 2,147,483,647.
+TEST_F(ActionsTest, RaidsOfADayAddUpAsBigNumbers) {
+    struct Case {
+        std::vector<long long> raids;
+        const char* total;
+    };
+    const Case cases[] = {
+        {{1000, 500}, "1500"},
+        // 10,000,000 is 10,000 at unit 1; packed sums would give 0 at unit 1
+        {{5000000, 5000000}, "10010000"},
+        {{9999999}, "9999999"},
+        {{10012345, 10000000}, "10012345"},        // 12,345,000 + 0
+        {{10500000, 10500000}, "11000000"},        // 500,000 x 1000 twice: 1,000,000 at unit 1
+        {{2147483647, 10000000}, "2147483647"},    // (7,483,647, 214) is the most it carries
+        {{2147483647, 2147483647}, "2147483647"},  // held at the int limit, not wrapped
+        {{0}, "0"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string uuid = Login("raider-" + std::to_string(n++));
+        Reply r;
+        for (long long damage : c.raids) {
+            ASSERT_EQ(Post(62, WithUuid(uuid, "\"type\":false")).result, 0);
+            r = Post(60, WithUuid(uuid, "\"damage\":" + std::to_string(damage)));
+            ASSERT_EQ(r.result, 0) << r.body;
+        }
+        EXPECT_EQ(GetText(r.json, "damage"), c.total) << uuid;
+        EXPECT_EQ(GetText(Post(61, WithUuid(uuid)).json, "damage"), c.total);
+        Reply rankers = Post(63, WithUuid(uuid));
+        bool listed = false;
+        for (const auto& row : rankers.json["get_ranker"].GetArray()) {
+            EXPECT_TRUE(row.HasMember("nickname") && row["nickname"].IsString());
+            EXPECT_TRUE(row.HasMember("try_count") && row["try_count"].IsInt());
+            listed = listed || GetText(row, "damage") == c.total;
+        }
+        EXPECT_EQ(listed, std::string(c.total) != "0") << "the rankers show the day's total";
+    }
+}
+
+// The raid finds its boss in the user data: the design's bosses (7 and 3
+// in the test design) in turn by the raid day, ascending by index.
+TEST_F(ActionsTest, TheUserDataNamesTheDaysBossInTurn) {
+    std::string uuid = Login();
+    long long day = bwserver::RaidDayNumber(bwserver::ClientScaleTime(kUtcNow));
+    EXPECT_EQ(day, 20513) << "2026-03-01";
+    struct Case {
+        long long hours_later;
+        int boss;
+    };
+    const Case cases[] = {
+        {0, 7},   // day 20513, odd: the second of (3, 7)
+        {3, 7},   // 23:00 on the game clock: the same raid day
+        {4, 3},   // midnight: the next
+        {28, 7},  // and on in turn
+        {52, 3},
+    };
+    for (const Case& c : cases) {
+        utc_now_ = kUtcNow + c.hours_later * 3600;
+        EXPECT_EQ(GetInt(Post(7, WithUuid(uuid)).json, "boss"), c.boss) << c.hours_later;
+        EXPECT_EQ(GetInt(Post(9, WithUuid(uuid)).json, "boss"), c.boss) << c.hours_later;
+    }
+}
+
+// What the battle's own actions carry reaches the account: the skill count,
+// the cash of an advert or goblin, the stones of a goblin or fairy.
+TEST_F(ActionsTest, BattleActionsApplyWhatTheyCarry) {
+    struct Case {
+        int action;
+        const char* fields;
+        const char* list;  // the record list to look in, or "" for the user's ints
+        const char* key;   // its index key, or the user int
+        int index;
+        int expected;  // the stored value after the action
+        const char* daily_key;
+        int daily;
+    };
+    const Case cases[] = {
+        {16, "\"share:character:index\":1", "", "", 0, 0, "daily_skill_use", 1},
+        {22, "\"cash\":1", "", "cash", 0, 101, "daily_get_cash", 1},
+        {22, "\"cash\":25", "", "cash", 0, 125, "daily_get_cash", 25},
+        {22, "", "", "cash", 0, 100, "daily_get_cash", 0},  // a coupon of unknown amount
+        {22, "\"cash\":-5", "", "cash", 0, 100, "daily_get_cash", 0},
+        {23, "\"index\":2,\"num\":1", "character_stone", "share:character:index", 2, 1, "", 0},
+        {23, "\"index\":4,\"num\":3", "character_stone", "share:character:index", 4, 3, "", 0},
+        {24, "\"index\":1,\"num\":1", "weapon_stone", "share:weapon:index", 1, 1, "", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.action) + " {" + c.fields + "}");
+        std::string uuid = Login("battle-" + std::to_string(n++));
+        Reply r = Post(c.action, WithUuid(uuid, c.fields));
+        ASSERT_EQ(r.result, 0) << r.body;
+        if (*c.daily_key != '\0') {
+            EXPECT_EQ(GetInt(r.json, c.daily_key), c.daily);
+        }
+        JsonDocument stored = Account(uuid);
+        const JsonValue& user = stored["user"];
+        if (*c.list == '\0') {
+            if (*c.key != '\0') {
+                EXPECT_EQ(GetInt(r.json, c.key), c.expected);
+                EXPECT_EQ(GetInt(user, c.key), c.expected);
+            }
+        } else {
+            const JsonValue* answered = bwserver::FindElement(r.json[c.list], c.key, c.index);
+            const JsonValue* kept = bwserver::FindElement(user[c.list], c.key, c.index);
+            ASSERT_TRUE(answered != nullptr && kept != nullptr) << r.body;
+            EXPECT_EQ(GetInt(*answered, "num"), c.expected);
+            EXPECT_EQ(GetInt(*kept, "num"), c.expected);
+        }
+    }
 }
 
 }  // namespace

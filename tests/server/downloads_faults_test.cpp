@@ -104,6 +104,7 @@ TEST_F(DownloadsTest, AManifestWithAnUnsafeNameIsRefusedAtStart) {
     bwserver::ServerOptions options;
     options.data_dir = data_.path() + "/accounts";
     options.seed_dir = seed_.path();
+    options.salt = kTestSalt;
     bwserver::GameServer server(options);
     std::string error;
     EXPECT_FALSE(server.Start(&error));
@@ -273,6 +274,7 @@ TEST_F(FaultsTest, FaultsGivenAtStartAndAServerWithoutControl) {
     bwserver::ServerOptions options;
     options.data_dir = data_.path() + "/accounts";
     options.seed_dir = seed_.path();
+    options.salt = kTestSalt;
     options.control = false;
     Fault f;
     std::string error;

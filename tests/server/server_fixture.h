@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,9 @@ struct PinTimeZone {
     }
 };
 inline PinTimeZone pin_time_zone;
+
+// The request salt the tests give the server (it has none of its own).
+constexpr const char kTestSalt[] = "brackwtr";
 
 // 2026-03-01 12:00:00 UTC: on the game's scale 20:00 the same day.
 constexpr long long kUtcNow = 1772366400LL;
@@ -108,7 +112,12 @@ inline const char* TestShareData() {
             {"index": 2, "name": "S2", "max_lv": 3, "upgrade_price": 100, "upgrade_price_ratio": 1.5}],
  "statue_price": [{"num": 1, "price": 10}, {"num": 2, "price": 20}],
  "mine": [{"index": 1, "type": 0, "hp:n": 500, "hp:u": 0, "price:n": 300, "price:u": 0}],
- "world_stage": [{"area": 1, "stage": 1, "name": "w11", "stamina": 5, "drop_type": 2, "drop_data": 1}],
+ "world_stage": [{"area": 1, "stage": 1, "name": "w11", "stamina": 5, "drop_type": 2, "drop_data": 1},
+                 {"area": 1, "stage": 2, "name": "w12", "stamina": 5, "drop_type": 0, "drop_data": 4},
+                 {"area": 1, "stage": 3, "name": "w13", "stamina": 5, "drop_type": 1, "drop_data": 4},
+                 {"area": 1, "stage": 4, "name": "w14", "stamina": 5, "drop_type": 1, "drop_data": 2}],
+ "exchange_coin": [{"grade": 1, "num": 10}, {"grade": 2, "num": 25}],
+ "worldboss_boss": [{"index": 7, "weakpoint": 0}, {"index": 3, "weakpoint": 1}],
  "world_reward": [{"area": 1, "reward_type": 2, "reward_data": 0, "rewrad_num1": 11, "rewrad_num2": 22, "rewrad_num3": 33}],
  "evolution_stone": [{"grade": 1, "num": 5}, {"grade": 2, "num": 10}],
  "wakeup_stone": [3, 6],
@@ -194,11 +203,15 @@ protected:
         bwserver::ServerOptions options;
         options.data_dir = data_.path() + "/accounts";
         options.seed_dir = seed_.path();
+        options.salt = kTestSalt;
         options.utc_clock = [this] { return utc_now_.load(); };
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(log_mutex_);
             log_.push_back(line);
         };
+        if (configure_) {
+            configure_(options);
+        }
         server_ = std::make_unique<bwserver::GameServer>(options);
         std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
@@ -246,7 +259,7 @@ protected:
     Reply Post(int action, const std::string& json) {
         std::string form = "index=" + std::to_string(action) + "&data=" + GameUrlEncode(json);
         if (bwserver::IsHashedAction(action)) {
-            form += "&hash=" + bwserver::RequestHash(json, bwserver::kDefaultRequestSalt);
+            form += "&hash=" + bwserver::RequestHash(json, kTestSalt);
         }
         return PostForm(form);
     }
@@ -312,6 +325,8 @@ protected:
     TempDir data_;
     TempDir seed_;
     std::atomic<long long> utc_now_{kUtcNow};
+    // Changes the options of the next StartServer (account seeds, a clock).
+    std::function<void(bwserver::ServerOptions&)> configure_;
     std::unique_ptr<bwserver::GameServer> server_;
     // One client for the whole test, as the game has: it keeps connections.
     std::unique_ptr<eng::HttpClient> game_client_;

@@ -113,22 +113,35 @@ TEST(WireTest, FaultSettingsFromText) {
 TEST(CommandLineTest, DefaultsSaltSourcesAndErrors) {
     bwserver::CommandLine cl;
     std::string error;
-    ASSERT_TRUE(bwserver::ParseCommandLine({}, "/opt/bw/bin", nullptr, &cl, &error)) << error;
+    ASSERT_TRUE(
+        bwserver::ParseCommandLine({"--salt", "argsaltx"}, "/opt/bw/bin", nullptr, &cl, &error))
+        << error;
     EXPECT_EQ(cl.options.port, 8765);
     EXPECT_EQ(cl.options.data_dir, "/opt/bw/bin/../server-data");
     EXPECT_EQ(cl.options.seed_dir, "/opt/bw/bin/../seed");
-    EXPECT_EQ(cl.options.salt, bwserver::kDefaultRequestSalt);
+    EXPECT_EQ(cl.options.salt, "argsaltx");
     EXPECT_EQ(cl.options.host, "127.0.0.1");
     EXPECT_TRUE(cl.options.control);
+    EXPECT_TRUE(cl.options.account_seeds.empty());
+    EXPECT_FALSE(cl.options.pinned_clock.has_value());
 
     ASSERT_TRUE(bwserver::ParseCommandLine({}, "/b", "envsaltx", &cl, &error));
     EXPECT_EQ(cl.options.salt, "envsaltx");
     ASSERT_TRUE(bwserver::ParseCommandLine({"--salt", "argsaltx"}, "/b", "envsaltx", &cl, &error));
     EXPECT_EQ(cl.options.salt, "argsaltx") << "the command line wins";
 
+    // No built-in salt: without both the server does not start, and says how.
+    for (const char* env : {static_cast<const char*>(nullptr), ""}) {
+        EXPECT_FALSE(bwserver::ParseCommandLine({"--port", "0"}, "/b", env, &cl, &error));
+        EXPECT_NE(error.find("--salt"), std::string::npos) << error;
+        EXPECT_NE(error.find("BW_REQUEST_HASH_SALT"), std::string::npos) << error;
+    }
+
     ASSERT_TRUE(bwserver::ParseCommandLine(
-        {"--port", "0", "--data", "/d", "--seed", "/s", "--fault", "drop,count=2", "--no-control"},
-        "/b", nullptr, &cl, &error))
+        {"--port", "0", "--data", "/d", "--seed", "/s", "--fault", "drop,count=2", "--no-control",
+         "--account-seed", "veteran=/s/veteran_account.json", "--account-seed", "b=c=d.json",
+         "--clock", "2026-06-01T02:00:00Z@1800000000"},
+        "/b", "envsaltx", &cl, &error))
         << error;
     EXPECT_EQ(cl.options.port, 0);
     EXPECT_EQ(cl.options.data_dir, "/d");
@@ -136,21 +149,79 @@ TEST(CommandLineTest, DefaultsSaltSourcesAndErrors) {
     ASSERT_EQ(cl.options.faults.size(), 1u);
     EXPECT_EQ(cl.options.faults[0].count, 2);
     EXPECT_FALSE(cl.options.control);
+    ASSERT_EQ(cl.options.account_seeds.size(), 2u);
+    EXPECT_EQ(cl.options.account_seeds[0].login_id, "veteran");
+    EXPECT_EQ(cl.options.account_seeds[0].file, "/s/veteran_account.json");
+    EXPECT_EQ(cl.options.account_seeds[1].login_id, "b");
+    EXPECT_EQ(cl.options.account_seeds[1].file, "c=d.json") << "the first = splits";
+    ASSERT_TRUE(cl.options.pinned_clock.has_value());
+    EXPECT_EQ(cl.options.pinned_clock->instant, 1780279200LL);
+    EXPECT_EQ(cl.options.pinned_clock->wall, 1800000000LL);
 
-    ASSERT_TRUE(bwserver::ParseCommandLine({"--help"}, "/b", nullptr, &cl, &error));
+    ASSERT_TRUE(bwserver::ParseCommandLine({"--help"}, "/b", nullptr, &cl, &error))
+        << "the help needs no salt";
     EXPECT_TRUE(cl.help);
-    EXPECT_NE(bwserver::UsageText().find("--seed"), std::string::npos);
+    for (const char* part : {"--seed", "--account-seed ID=FILE", "--clock", "no built-in salt"}) {
+        EXPECT_NE(bwserver::UsageText().find(part), std::string::npos) << part;
+    }
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--port"},          {"--port", "70000"},    {"--port", "x"},
-        {"--salt", "short"}, {"--salt", "UPPERCAS"}, {"--fault", "boom"},
+        {"--port"},
+        {"--port", "70000"},
+        {"--port", "x"},
+        {"--salt", "short"},
+        {"--salt", "UPPERCAS"},
+        {"--fault", "boom"},
         {"--verbose"},
+        {"--account-seed", "nofile"},
+        {"--account-seed", "=file.json"},
+        {"--account-seed", "id="},
+        {"--clock", "2026-06-01T02:00:00Z"},
+        {"--clock", "tomorrow@5"},
     };
     for (const auto& args : bad) {
-        EXPECT_FALSE(bwserver::ParseCommandLine(args, "/b", nullptr, &cl, &error)) << args[0];
+        EXPECT_FALSE(bwserver::ParseCommandLine(args, "/b", "envsaltx", &cl, &error)) << args[0];
         EXPECT_FALSE(error.empty());
     }
     EXPECT_FALSE(bwserver::ParseCommandLine({}, "/b", "Bad-Salt", &cl, &error));
+}
+
+// The pinned clock's text and reading, shared with the desktop runner.
+TEST(ClockSpecTest, APinnedClockReadsItsInstantAtItsWallTimeAndAdvancesWithIt) {
+    struct Case {
+        const char* text;
+        long long instant;
+        long long wall;
+    };
+    const Case good[] = {
+        {"2026-06-01T02:00:00Z@1766800000", 1780279200LL, 1766800000LL},
+        {"1970-01-01T00:00:00Z@0", 0, 0},
+        {"2028-02-29T23:59:59Z@42", 1835481599LL, 42},
+        {"2026-12-31T12:30:15Z@1", 1798720215LL, 1},
+    };
+    for (const Case& c : good) {
+        bwserver::PinnedClock clock;
+        std::string error;
+        ASSERT_TRUE(bwserver::ParseClockSpec(c.text, &clock, &error)) << c.text << ": " << error;
+        EXPECT_EQ(clock.instant, c.instant) << c.text;
+        EXPECT_EQ(clock.wall, c.wall) << c.text;
+    }
+    bwserver::PinnedClock clock{1780279200LL, 1766800000LL};
+    EXPECT_EQ(bwserver::PinnedNow(clock, 1766800000LL), 1780279200LL);
+    EXPECT_EQ(bwserver::PinnedNow(clock, 1766800090LL), 1780279290LL);
+    EXPECT_EQ(bwserver::PinnedNow(clock, 1766799999LL), 1780279199LL);
+
+    for (const char* bad :
+         {"", "2026-06-01T02:00:00Z", "2026-06-01T02:00:00@5", "2026-06-01 02:00:00Z@5",
+          "2026-13-01T02:00:00Z@5", "2027-02-29T02:00:00Z@5", "2026-06-01T24:00:00Z@5",
+          "2026-06-01T02:00:00Z@", "2026-06-01T02:00:00Z@-5", "2026-06-01T02:00:00Z@5x",
+          "2026-06-01T02:00:00Z@1234567890123", "26-06-01T02:00:00Z@5"}) {
+        bwserver::PinnedClock out{7, 7};
+        std::string error;
+        EXPECT_FALSE(bwserver::ParseClockSpec(bad, &out, &error)) << bad;
+        EXPECT_NE(error.find("YYYY-MM-DDTHH:MM:SSZ@W"), std::string::npos) << bad << ": " << error;
+        EXPECT_EQ(out.instant, 7) << "untouched on failure";
+    }
 }
 
 }  // namespace

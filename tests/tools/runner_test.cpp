@@ -83,6 +83,22 @@ protected:
     static bool Has(const std::string& out, const std::string& fragment) {
         return out.find(fragment) != std::string::npos;
     }
+    static int Count(const std::string& out, const std::string& fragment) {
+        int n = 0;
+        for (size_t at = out.find(fragment); at != std::string::npos;
+             at = out.find(fragment, at + fragment.size())) {
+            ++n;
+        }
+        return n;
+    }
+    void AddActionFault(bwserver::FaultKind kind, int action, int count, int code = 0) {
+        bwserver::Fault fault;
+        fault.kind = kind;
+        fault.action = action;
+        fault.result_code = code;
+        fault.count = count;
+        server_->AddFault(fault);
+    }
 };
 
 TEST_F(RunnerSession, AColdStartDownloadsSignsInAsGuestAndReachesPlay) {
@@ -140,6 +156,42 @@ TEST_F(RunnerSession, APlatformAccountWithAPurchaseToRestoreSignsInSilentlyAndCo
     EXPECT_FALSE(Has(out, "plays as guest")) << out;
     EXPECT_FALSE(Has(out, "acct-1")) << out;
     EXPECT_FALSE(Has(out, "receipt-77x")) << out;
+}
+
+// The network-error popup is answered with OK, as a player would retry.
+TEST_F(RunnerSession, ANetworkErrorPopupIsRetriedAndPlayIsReached) {
+    AddActionFault(bwserver::FaultKind::Result, 4 /* "Login" */, 2, 24);
+    std::string out;
+    ASSERT_EQ(Run(&out), runner::kReachedPlay) << out;
+    EXPECT_TRUE(Has(out, "popup: Could not reach the server")) << out;
+    EXPECT_TRUE(Has(out, "player: retries (1)\n")) << out;
+    EXPECT_TRUE(Has(out, "player: retries (2)\n")) << out;
+    EXPECT_FALSE(Has(out, "player: retries (3)")) << out;
+    EXPECT_EQ(ServerLogCount("POST Login(4) "), 3);
+    EXPECT_TRUE(Has(out, "3 heroes owned")) << out;
+}
+
+// A version check that names a wrong digest once: three failed downloads,
+// one retry, and the fresh check goes through.
+TEST_F(RunnerSession, AWrongDigestOnceCostsOneRetry) {
+    AddActionFault(bwserver::FaultKind::WrongChecksum, 1, 1);
+    std::string out;
+    ASSERT_EQ(Run(&out), runner::kReachedPlay) << out;
+    EXPECT_EQ(Count(out, "ShareData.json: SHA-1 does NOT match, discarded"), 3) << out;
+    EXPECT_EQ(Count(out, "player: retries ("), 1) << out;
+    EXPECT_EQ(ServerLogCount("GET ShareData.json"), 4);
+}
+
+// A server that keeps failing: five retries, then the session ends.
+TEST_F(RunnerSession, AtMostFiveRetriesThenTheSessionFails) {
+    AddActionFault(bwserver::FaultKind::Result, 4 /* "Login" */, -1, 24);
+    std::string out;
+    EXPECT_EQ(Run(&out), runner::kFailed) << out;
+    EXPECT_TRUE(Has(out, "player: retries (5)\n")) << out;
+    EXPECT_FALSE(Has(out, "player: retries (6)")) << out;
+    EXPECT_TRUE(Has(out, "player: gives up after 5 retries")) << out;
+    EXPECT_EQ(ServerLogCount("POST Login(4) "), 6);
+    EXPECT_TRUE(Has(out, "session ended: play NOT reached")) << out;
 }
 
 TEST_F(RunnerSession, ABlockedAccountStopsTheSessionAtItsPopup) {
