@@ -313,8 +313,10 @@ void BattleCharacter::ActiveSkill() {
         HoldAura(nullptr);
     }
     if (design->ActiveEffect > 0) {
+        // Without its record (already reported) the aura would only remove
+        // itself again: it is not kept.
         AnimationObject* aura = AnimationObject::createWithIndex(design->ActiveEffect);
-        if (aura != nullptr) {
+        if (aura != nullptr && aura->getData() != nullptr) {
             addChild(aura, kAuraZOrder);
             HoldAura(aura);
         }
@@ -354,7 +356,10 @@ void BattleCharacter::UpdateFindRunningSkill() {
         return;
     }
     AnimationObject* effect = AnimationObject::createWithIndex(buffEffectIndex);
-    if (effect == nullptr) {
+    if (effect == nullptr || effect->getData() == nullptr) {
+        // Reported once: the unit has no buff effect from now on, rather than
+        // a new report every frame.
+        buffEffectIndex = -1;
         return;
     }
     if (eng::Bone* bone = getBone(kBuffBone)) {

@@ -218,7 +218,137 @@ def main():
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
+    play_field_art(heroes, weapons, records)
     raid_art(records, load("data_worldboss.json", "worldboss_data"))
+
+
+# ---------------------------------------------------------------------------
+# The play field: backgrounds, the hero units' extra movements and buff bone,
+# the field's effects and its two fonts.
+
+# Movements a placed hero unit plays besides "Idle", "Attack" and "Win".
+PLAY_HERO_MOVEMENTS = [("Skill", 27, False), ("LevelUp", 18, False),
+                       ("PassiveAttack", 15, False)]
+PLAY_HERO_BUFF_BONE = {"name": "BuffEffect", "position": [60, 150], "display": -1}
+
+# Effects of the play field by index range: the level-up pair, the skill
+# auras, the skill effects, the special-attack effects, the background
+# ambients and the buffs.
+PLAY_EFFECTS = ([12, 13] + list(range(301, 321)) + list(range(401, 421)) +
+                list(range(601, 625)) + list(range(50, 60)) + [988, 989])
+# Frame-sequence effects of the field (taps, the coin, the hero hits), put on
+# a sheet the title preloads.
+PLAY_FRAME_EFFECTS = [1, 2, 4] + list(range(201, 209))
+PLAY_FRAME_SHEET = "Image/Characters_Effects1.plist"
+PLAY_FRAME_SIZE = (90, 90)
+
+# The background layout's animations, in frames of 1/30 s.
+BACKGROUND_ANIMATIONS = [("Idle", 60, True), ("SkillStart", 15, False), ("Critical", 9, False)]
+BACKGROUND_AMBIENT_POSITIONS = {"Pos_Ambient1": [260, 560], "Pos_Ambient2": [1010, 520]}
+
+
+def play_hero_armatures(files):
+    """Adds the unit's movements and its buff bone to the hero armatures."""
+    for path in files:
+        full = os.path.join(ASSETS, path)
+        with open(full, encoding="utf-8") as f:
+            data = json.load(f)
+        for arm in data["armatures"]:
+            have = {m["name"] for m in arm["movements"]}
+            for name, frames, loop in PLAY_HERO_MOVEMENTS:
+                if name not in have:
+                    arm["movements"].append(
+                        dict({"name": name, "frames": frames}, **({"loop": True} if loop else {})))
+            if all(b["name"] != PLAY_HERO_BUFF_BONE["name"] for b in arm["bones"]):
+                arm["bones"].append(dict(PLAY_HERO_BUFF_BONE))
+        write(path, data)
+
+
+def play_effect_armatures(records):
+    """One armature file per armature effect of the field, with the
+    movements its record names and the bones its record skins."""
+    by_index = {r["index"]: r for r in records}
+    written = []
+    for index in PLAY_EFFECTS:
+        record = by_index[index]
+        if record["fileType"] != 2 or record["file"] in written:
+            continue
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": b["name"], "position": [45, 45], "displays": [b["image"]]}
+                 for b in record.get("Bone", [])]
+        if not bones:
+            bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+        written.append(record["file"])
+    return written
+
+
+def play_frame_effects(records):
+    """The frames "<prefix><n>.png" (n from 1) of the field's frame-sequence
+    effects, laid out again with the frames the sheet already holds."""
+    full = os.path.join(ASSETS, PLAY_FRAME_SHEET)
+    with open(full, encoding="utf-8") as f:
+        current = json.load(f)
+    frames = {name: (v["rect"][2], v["rect"][3]) for name, v in current["frames"].items()}
+    by_index = {r["index"]: r for r in records}
+    for index in PLAY_FRAME_EFFECTS:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = PLAY_FRAME_SIZE
+    write(PLAY_FRAME_SHEET, sheet(current["texture"], frames))
+
+
+def play_backgrounds(backgrounds):
+    """The background layouts: a full-screen panel with the ambient holders
+    the records name and the three animations the scene plays."""
+    for record in backgrounds:
+        children = []
+        for entry in record.get("Effect", []):
+            x, y = BACKGROUND_AMBIENT_POSITIONS.get(entry["child"], [640, 540])
+            children.append({"type": "Layout", "name": entry["child"], "x": x, "y": y})
+        tracks = {
+            "Idle": [{"target": [], "keyframes": [{"frame": 0, "opacity": 255},
+                                                  {"frame": 30, "opacity": 235},
+                                                  {"frame": 60, "opacity": 255}]}],
+            "SkillStart": [{"target": [], "keyframes": [{"frame": 0, "opacity": 160},
+                                                        {"frame": 15, "opacity": 255}]}],
+            "Critical": [{"target": [], "keyframes": [{"frame": 0, "position": [0, 0]},
+                                                      {"frame": 3, "position": [8, -6]},
+                                                      {"frame": 6, "position": [-6, 4]},
+                                                      {"frame": 9, "position": [0, 0]}]}],
+        }
+        layout = {
+            "version": 1,
+            "root": {"type": "Layout", "name": base_name(record["Filename"]),
+                     "width": 1280, "height": 720, "backgroundColor": [40, 60, 50, 255],
+                     "children": children},
+            "animations": [dict({"name": name, "length": length, "tracks": tracks[name]},
+                                **({"loop": True} if loop else {}))
+                           for name, length, loop in BACKGROUND_ANIMATIONS],
+        }
+        write(record["Filename"], layout)
+
+
+def play_fonts():
+    """The gold font (digits, signs and unit letters) and the notice font of
+    kind 1 (the text font's glyphs and every letter)."""
+    gold = {" ": 10, "+": 18, ",": 8, ".": 8}
+    gold.update({str(d): 20 for d in range(10)})
+    gold.update({chr(c): 20 for c in range(ord("a"), ord("z") + 1)})
+    write("UI/font_gold.fnt", {"lineHeight": 36, "advance": 20, "glyphs": gold})
+    notice = {" ": 8, ",": 6, ".": 6, "!": 6, "?": 14, "%": 20}
+    notice.update({chr(c): 14 for c in range(ord("a"), ord("z") + 1)})
+    notice.update({chr(c): 16 for c in range(ord("A"), ord("Z") + 1)})
+    notice.update({str(d): 14 for d in range(10)})
+    write("UI/font_notice.fnt", {"lineHeight": 30, "advance": 14, "glyphs": notice})
+
+
+def play_field_art(heroes, weapons, records):
+    play_hero_armatures(sorted({h["FileName"] for h in heroes}))
+    play_effect_armatures(records)
+    play_frame_effects(records)
+    play_backgrounds(load("data_background.json", "Background"))
+    play_fonts()
 
 
 # ---- the world-boss raid ----

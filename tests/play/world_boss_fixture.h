@@ -58,8 +58,8 @@ class WorldBossTest : public playtest::PlayTest {
 protected:
     static constexpr int kBoss = 1;
     // Sounds the raid plays.
-    static constexpr int kSounds[] = {17, 18, 19, 20, 40, 61,  62,   63,   64,
-                                      65, 66, 67, 68, 69, 100, 1000, 10000};
+    static constexpr int kSounds[] = {2,  14, 15, 17, 18, 19, 20, 40,  61,   62,
+                                      63, 64, 65, 66, 67, 68, 69, 100, 1000, 10000};
 
     void SetUp() override {
         playtest::PlayTest::SetUp();
@@ -101,6 +101,15 @@ protected:
             return static_cast<eng::Scene*>(
                 eng::CreateNode<apptest::LogScene>(&sceneLog, "battle"));
         });
+    }
+
+    void TearDown() override {
+        // Every widget the raid looks for is in its layouts.
+        for (const std::string& toast : Toasts()) {
+            EXPECT_EQ(toast.find("Child Not Found"), std::string::npos) << toast;
+            EXPECT_EQ(toast.find("Sound Not Found"), std::string::npos) << toast;
+        }
+        playtest::PlayTest::TearDown();
     }
 
     static std::string SoundFile(int index) {
