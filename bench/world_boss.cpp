@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/document.h"
 #include "core/game_data.h"
@@ -16,6 +17,7 @@
 #include "core/share_data_reader.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/sprite_frame_cache.h"
 #include "play/world_boss_scene.h"
@@ -109,10 +111,22 @@ void BM_WorldBossFrame(benchmark::State& state) {
         state.SkipWithError("no shield");
         return;
     }
+    eng::InputDispatcher& input = eng::InputDispatcher::Instance();
+    const std::vector<eng::TouchPoint> fingers = {{1, eng::Vec2(600, 360)},
+                                                  {2, eng::Vec2(640, 380)},
+                                                  {3, eng::Vec2(680, 340)}};
+    int frame = 0;
     for (auto _ : state) {
-        // Hold the fight here: the shield stays up and the clock never ends.
-        raid->shieldUpTime = 1.0f;
-        raid->fightTime = 20.0f;
+        // Hold the fight here, with everything on the HUD changing: the
+        // shield stays up (its count and gauge move), three fingers tap, the
+        // clock runs and never ends.
+        ++frame;
+        raid->shieldUpTime = 1.0f + 0.001f * static_cast<float>(frame % 1000);
+        raid->shieldTouches = 1000000;
+        raid->fightTime = 20.0f + 0.01f * static_cast<float>(frame % 100);
+        raid->secondTapCount = 0;
+        input.touchesBegan(fingers);
+        input.touchesEnded(fingers);
         director.stepFrame();
     }
     state.counters["units"] = static_cast<double>(raid->characters.size());
