@@ -1,0 +1,312 @@
+// The runner's "battle" step: past the title into the battle (a first run
+// watches the prologue), then the battle for the session's play seconds of
+// game time, played as a person would: the monster tapped 10 times a second,
+// the coins' landing band swiped once a second, every fairy tapped. It
+// prints each stage clear and boss fight, a tally every 10 game seconds and a
+// summary.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/document.h"
+#include "core/game_data.h"
+#include "core/resource_records.h"
+#include "core/share_records.h"
+#include "engine/director.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/widget.h"
+#include "engine/widget_test_aids.h"
+#include "play/base_monster.h"
+#include "play/base_scene.h"
+#include "play/battle_coin.h"
+#include "play/battle_scene.h"
+#include "tools/runner_steps.h"
+
+namespace runner {
+namespace {
+
+// Frames between two taps on the monster (10 a second at 30 frames).
+constexpr uint64_t kTapFrames = 3;
+// Frames between two swipes over the coins' landing band (one a second).
+constexpr uint64_t kSwipeFrames = 30;
+// Game seconds between two tallies.
+constexpr double kTallySeconds = 10.0;
+// Where coins land, relative to the data position "Battle_Coin": x within
+// +-200, y from -100 to -71. The swipe runs along the band's middle, a little
+// past both ends, in steps shorter than a coin.
+constexpr float kBandHalfWidth = 220.0f;
+constexpr float kBandMiddleY = -85.0f;
+constexpr int kSwipeMoves = 30;
+// Frames a popup is left to open before its button is tapped.
+constexpr uint64_t kConfirmFrames = 15;
+// The child every popup puts over the screen while it is open.
+constexpr const char* kPopupBlocker = "Blocker";
+
+// What the battle opens by itself, and the button that answers it. Each
+// popup that becomes real gets its row here; any other popup over the
+// battle fails the step.
+struct Confirm {
+    const char* layout;
+    const char* button;
+};
+const std::vector<Confirm>& BattleConfirms() {
+    static const std::vector<Confirm> confirms = {};
+    return confirms;
+}
+// Banners that slide in and go by themselves.
+bool IsBanner(const std::string& layout) {
+    return layout == "AlarmMessage" || layout == "AlarmMessage_Link";
+}
+
+// Every shown popup under the node (a widget with the popup's blocker).
+void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
+    for (eng::Node* child : node->getChildren()) {
+        auto* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && !widget->isShownInTree()) {
+            continue;
+        }
+        if (widget != nullptr && widget->getChildByName(kPopupBlocker) != nullptr) {
+            popups->push_back(widget);
+            continue;
+        }
+        FindPopups(child, popups);
+    }
+}
+
+// Touch ids: taps, the swipe and fairy taps never share a finger.
+constexpr int kTapFinger = 1;
+constexpr int kSwipeFinger = 2;
+constexpr int kFairyFinger = 3;
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f s", seconds);
+    return text;
+}
+
+class BattleStep : public Step {
+public:
+    Progress Poll(StepSession& session) override;
+
+private:
+    // The first frame in the battle: positions and starting figures.
+    void Begin(StepSession& session);
+    void Act(uint64_t frame);
+    void Report(StepSession& session, double seconds);
+    // A new monster on the field: a boss fight or a goblin is told.
+    void WatchMonster(StepSession& session, BaseScene* scene);
+    // Coins that appeared since the last frame.
+    void WatchCoins(BaseScene* scene);
+    // Confirms what the battle opens by itself; false after a line naming
+    // any other popup.
+    bool WatchPopups(StepSession& session, eng::Scene* scene, uint64_t frame);
+    void Tally(StepSession& session, double seconds, const char* what);
+
+    bool watchingPrologue_ = false;
+    bool started_ = false;
+    uint64_t startFrame_ = 0;
+    double nextTally_ = kTallySeconds;
+    eng::Vec2 monsterPoint_;
+    eng::Vec2 coinPoint_;
+    const eng::Node* fairy_ = nullptr;  // the fairy last tapped (compared only)
+    int fairies_ = 0;
+    const BaseMonster* monster_ = nullptr;      // the monster last seen (compared only)
+    std::vector<const BattleCoin*> coinsSeen_;  // the field's coins at the last frame
+    int coins_ = 0;
+    int goblins_ = 0;
+    const eng::Widget* popup_ = nullptr;  // the popup being confirmed (compared only)
+    uint64_t popupFrame_ = 0;
+    const eng::Widget* confirmed_ = nullptr;  // the popup last answered (compared only)
+    int topStage_ = 0;
+    int stage_ = 0;
+    int clears_ = 0;
+    int bossFights_ = 0;
+    long long startKills_ = 0;
+    Number startGold_;
+};
+
+Step::Progress BattleStep::Poll(StepSession& session) {
+    Document* doc = Document::doc;
+    eng::Director& director = eng::Director::Instance();
+    if (doc == nullptr) {
+        return Progress::kRunning;
+    }
+    if (!started_) {
+        const int kind = doc->getCurrentSceneType();
+        if (kind == SceneType::Prologue && !watchingPrologue_) {
+            watchingPrologue_ = true;
+            session.Line("battle: watching the prologue");
+        }
+        if (kind != SceneType::Battle || director.isInTransition() ||
+            doc->getBattleScene() == nullptr) {
+            return Progress::kRunning;
+        }
+        Begin(session);
+    }
+    if (doc->getBattleScene() == nullptr) {
+        session.Line("battle: the battle scene is gone");
+        return Progress::kFailed;
+    }
+    const uint64_t frame = director.getFrameCount() - startFrame_;
+    const double seconds = static_cast<double>(frame) * AppDelegate::kFrameInterval;
+    Report(session, seconds);
+    if (auto* scene = dynamic_cast<BaseScene*>(doc->getBattleScene())) {
+        WatchMonster(session, scene);
+        WatchCoins(scene);
+    }
+    if (!WatchPopups(session, doc->getBattleScene(), frame)) {
+        return Progress::kFailed;
+    }
+    if (seconds >= session.PlaySeconds()) {
+        Tally(session, seconds, "summary");
+        session.Line("battle: " + std::to_string(clears_) + " stage clears, " +
+                     std::to_string(bossFights_) + " boss fights, " + std::to_string(goblins_) +
+                     " goblins, " + std::to_string(fairies_) + " fairies, now at stage " +
+                     std::to_string(stage_) + " (top stage " + std::to_string(topStage_) + ")");
+        return Progress::kDone;
+    }
+    Act(frame);
+    return Progress::kRunning;
+}
+
+void BattleStep::Begin(StepSession& session) {
+    started_ = true;
+    startFrame_ = eng::Director::Instance().getFrameCount();
+    Document* doc = Document::doc;
+    monsterPoint_ = doc->getDataPointValue(DataTable::Position, "Battle_Monster");
+    coinPoint_ = doc->getDataPointValue(DataTable::Position, "Battle_Coin");
+    GameData* data = GameData::getInstance();
+    startKills_ = data->getMonsterKill();
+    startGold_ = data->getMoney();
+    if (const Resource::Account* account = data->resourceData.account.get()) {
+        topStage_ = account->stage_lv;
+        stage_ = account->progress_stage;
+    }
+    session.Line("battle: in the battle at stage " + std::to_string(stage_) + " (top stage " +
+                 std::to_string(topStage_) + "), gold " + startGold_.getString() + ", for " +
+                 Seconds(session.PlaySeconds()) + " of game time");
+}
+
+void BattleStep::Act(uint64_t frame) {
+    eng::InputDispatcher& input = eng::InputDispatcher::Instance();
+    eng::Scene* scene = eng::Director::Instance().getRunningScene();
+    if (scene != nullptr) {
+        eng::Node* fairy = scene->getChildByTag(BaseScene::kTagFairy);
+        if (fairy != nullptr && fairy != fairy_) {
+            fairy_ = fairy;
+            ++fairies_;
+            input.tap(fairy->convertToWorldSpaceAR(eng::Vec2(0.0f, 0.0f)), kFairyFinger);
+        }
+    }
+    if (frame % kTapFrames == 0) {
+        input.tap(monsterPoint_, kTapFinger);
+    }
+    if (frame % kSwipeFrames == kSwipeFrames / 2) {
+        const float y = coinPoint_.y + kBandMiddleY;
+        input.swipe(eng::Vec2(coinPoint_.x - kBandHalfWidth, y),
+                    eng::Vec2(coinPoint_.x + kBandHalfWidth, y), kSwipeMoves, kSwipeFinger);
+    }
+}
+
+void BattleStep::Report(StepSession& session, double seconds) {
+    GameData* data = GameData::getInstance();
+    const Resource::Account* account = data->resourceData.account.get();
+    if (account != nullptr) {
+        if (account->stage_lv > topStage_) {
+            clears_ += account->stage_lv - topStage_;
+            session.Line("battle: stage " + std::to_string(topStage_) + " cleared, top stage " +
+                         std::to_string(account->stage_lv));
+            topStage_ = account->stage_lv;
+        }
+        if (account->progress_stage != stage_) {
+            stage_ = account->progress_stage;
+            session.Line("battle: at stage " + std::to_string(stage_));
+        }
+    }
+    if (seconds >= nextTally_) {
+        nextTally_ += kTallySeconds;
+        Tally(session, seconds, "tally");
+    }
+}
+
+void BattleStep::WatchMonster(StepSession& session, BaseScene* scene) {
+    const BaseMonster* monster = scene->monster;
+    if (monster == nullptr || monster == monster_) {
+        return;
+    }
+    monster_ = monster;
+    const Share::Stage* stage = GameData::getInstance()->getStageData(stage_);
+    if (monster->data != nullptr && monster->data->type == BaseMonster::kTypeGoblin) {
+        ++goblins_;
+        session.Line("battle: a goblin at stage " + std::to_string(stage_));
+    } else if (stage != nullptr && stage->is_boss) {
+        ++bossFights_;
+        session.Line("battle: boss fight at stage " + std::to_string(stage_) + ", hit points " +
+                     monster->hp.getString());
+    }
+}
+
+void BattleStep::WatchCoins(BaseScene* scene) {
+    for (const BattleCoin* coin : scene->coins) {
+        if (std::find(coinsSeen_.begin(), coinsSeen_.end(), coin) == coinsSeen_.end()) {
+            ++coins_;
+        }
+    }
+    coinsSeen_.assign(scene->coins.begin(), scene->coins.end());
+}
+
+bool BattleStep::WatchPopups(StepSession& session, eng::Scene* scene, uint64_t frame) {
+    std::vector<eng::Widget*> popups;
+    FindPopups(scene, &popups);
+    for (eng::Widget* popup : popups) {
+        const std::string& layout = popup->getName();
+        // An answered popup may still be closing.
+        if (IsBanner(layout) || popup == confirmed_) {
+            continue;
+        }
+        const Confirm* confirm = nullptr;
+        for (const Confirm& c : BattleConfirms()) {
+            confirm = layout == c.layout ? &c : confirm;
+        }
+        if (confirm == nullptr) {
+            session.Line("battle: a popup nobody expects over the battle: " + layout);
+            return false;
+        }
+        if (popup != popup_) {
+            popup_ = popup;
+            popupFrame_ = frame;
+            session.Line("popup: " + layout);
+        }
+        // Read first: the popup is still opening.
+        if (frame >= popupFrame_ + kConfirmFrames) {
+            eng::Widget* button = FindShown(popup, confirm->button);
+            if (button == nullptr) {
+                session.Line("battle: the popup " + layout + " has no " + confirm->button);
+                return false;
+            }
+            session.Line(std::string("player: confirms with ") + confirm->button);
+            eng::TapWidget(button);
+            confirmed_ = popup;
+        }
+    }
+    return true;
+}
+
+void BattleStep::Tally(StepSession& session, double seconds, const char* what) {
+    GameData* data = GameData::getInstance();
+    session.Line(std::string("battle: ") + what + " at " + Seconds(seconds) + ": kills " +
+                 std::to_string(data->getMonsterKill() - startKills_) + ", coins " +
+                 std::to_string(coins_) + ", gold " + data->getMoney().getString());
+}
+
+}  // namespace
+
+std::unique_ptr<Step> MakeBattleStep() {
+    return std::make_unique<BattleStep>();
+}
+
+}  // namespace runner
