@@ -14,6 +14,7 @@
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
 #include "play/play_fixture.h"
+#include "play/world_boss_ui_layer.h"
 
 namespace {
 
@@ -28,12 +29,29 @@ class WorldBossArtTest : public playtest::PlayTest {};
 TEST_F(WorldBossArtTest, TheRaidLayoutsHoldEveryWidgetAndAnimationTheRaidNames) {
     const LayoutCase cases[] = {
         {"UI/Menu_World_BossRaid_Ingame.ExportJson",
-         {"TouchBlock", "Pnl_Time", "Pnl_Stats", "Pnl_Shield", "Warning", "Main_Skill", "Pos_Boss",
-          "Pos_Shield", "Txt_DmgValue", "Txt_Combo", "Txt_Combo_Value", "Pnl_Time/Txt_Minute",
-          "Pnl_Time/Txt_Second", "Pnl_Time/Txt_MilliSecond", "Pnl_Time/Txt_MinuteMark",
-          "Pnl_Time/Txt_SecondMark", "Pnl_Stats/Txt_TouchDamage", "Pnl_Stats/Txt_HeroDamage",
-          "Pnl_Stats/Txt_TouchDamage_Value", "Pnl_Stats/Txt_HeroDamage_Value",
-          "Pnl_Shield/Txt_ShieldOn", "Pnl_Shield/ProgressBar", "Pnl_Shield/Txt_TouchCount"},
+         {"TouchBlock",
+          "Pnl_Time",
+          "Pnl_Stats",
+          "Pnl_Shield",
+          "Warning",
+          "Main_Skill",
+          "Pos_Boss",
+          "Pos_Shield",
+          "Txt_DmgValue",
+          "Txt_Combo",
+          "Txt_Combo_Value",
+          "Pnl_Time/Txt_Minute",
+          "Pnl_Time/Txt_Second",
+          "Pnl_Time/Txt_MilliSecond",
+          "Pnl_Time/Txt_MinuteMark",
+          "Pnl_Time/Txt_SecondMark",
+          "Pnl_Stats/Txt_TouchDamage",
+          "Pnl_Stats/Txt_HeroDamage",
+          "Pnl_Stats/Txt_TouchDamage_Value",
+          "Pnl_Stats/Txt_HeroDamage_Value",
+          "Pnl_Shield/Txt_ShieldOn",
+          "Pnl_Shield/ProgressBar",
+          "Pnl_Shield/Txt_TouchCount"},
          {"Combo", "Warning", "ShieldTouch", "ShieldOn", "ShieldBreak"}},
         {"UI/Menu_World_BossRaid_Ingame_Result.ExportJson",
          {"Panel", "Main", "Main/Pnl_SelectedHero1/Img_Pos", "Main/Pnl_SelectedHero1/Star_Panel",
@@ -106,11 +124,40 @@ TEST_F(WorldBossArtTest, TheRaidsPositionsAndTextsArePackaged) {
         eng::Vec2 at = doc().getDataPointValue(DataTable::Position, key);
         EXPECT_TRUE(at.x != 0.0f || at.y != 0.0f) << key;
     }
-    for (const char* key : {"ShieldOn", "RaidResult", "ThisStageDmg", "TodayAccuDmg", "Touch",
-                            "Hero", "Total", "GotoLobby", "WorldbossRankUpPer", "RankUp",
-                            "TouchDamage", "HeroDamage", "Confirm"}) {
+    for (const char* key :
+         {"ShieldOn", "RaidResult", "ThisStageDmg", "TodayAccuDmg", "Touch", "Hero", "Total",
+          "GotoLobby", "WorldbossRankUpPer", "RankUp", "TouchDamage", "HeroDamage", "Confirm"}) {
         EXPECT_NE(doc().getDataUiString(key), "") << key;
     }
+    EXPECT_TRUE(Toasts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class WorldbossIconTest : public playtest::PlayTest {};
+
+TEST_F(WorldbossIconTest, TheLobbyFigureIsTheMechanicForBossOneAndTheDragonForOthers) {
+    auto boss = std::make_unique<Share::WorldBossBoss>();
+    boss->index = 1;
+    boss->Bone.push_back(Share::Bone{"WorldBoss/Core_1.png", "Core"});
+    gd().shareData.worldbossBosses[1] = std::move(boss);
+    struct Row {
+        int kind;
+        const char* armature;
+    };
+    for (Row row :
+         {Row{1, "WorldBoss_Mechanic"}, Row{2, "WorldBoss_Dragon"}, Row{7, "WorldBoss_Dragon"}}) {
+        WorldbossIcon* icon = WorldbossIcon::create(row.kind);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->getArmatureName(), row.armature);
+        EXPECT_EQ(icon->getCurrentMovementName(), "Idle");
+        EXPECT_FLOAT_EQ(icon->getAnchorPoint().x, 0.5f);
+        EXPECT_EQ(icon->bossKind, row.kind);
+    }
+    WorldbossIcon* mechanic = WorldbossIcon::create(1);
+    EXPECT_EQ(mechanic->getBone("Core")->getDisplayName(), "WorldBoss/Core_1.png");
     EXPECT_TRUE(Toasts().empty());
 }
 
