@@ -95,10 +95,12 @@ public:
     void UpdateComboTime(float dt) override;
     void UpdateAutoClickSkill(float dt) override;
     void SpawnMonster() override;
+    using BaseScene::Skill;
     void Skill(Resource::Character* hero) override;
     void Skill(const Share::ActiveSkill* skill, float power, Number damage) override;
     void SkillEndWithType(int type) override;
     void initBackground() override;
+    using BaseScene::initBackground;
     void RemoveMonster(BaseMonster* monster) override;
     void RemoveCoin(BattleCoin* coin) override;
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;

@@ -268,6 +268,16 @@ def damage_font():
         glyphs.setdefault(c, 24)
     write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
 
+def main_battle_art(monsters, records):
+    """The monster armatures, the battle's effects and their frames, the
+    damage font and the battle positions."""
+    monster_armatures(monsters)
+    battle_effect_armatures(records)
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
+               battle_effect_frames(records))
+    damage_font()
+    set_positions(MAIN_BATTLE_POSITIONS)
+
 # ---- end of the main battle's art ----
 
 
@@ -289,92 +299,18 @@ def main():
           sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
     # The effect glows and the messenger's skins; the monsters' skins in two
     # halves by design order.
-    effect_frames = dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))
-    # The main battle's effect frames.
-    effect_frames.update(battle_effect_frames(records))
     write("Image/Characters_Effects1.plist",
-          sheet("Image/Characters_Effects1.png", effect_frames))
-    # The main battle's armatures, font and positions.
-    monster_armatures(monsters)
-    battle_effect_armatures(records)
-    damage_font()
-    set_positions(MAIN_BATTLE_POSITIONS)
+          sheet("Image/Characters_Effects1.png",
+                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
     half = (len(monsters) + 1) // 2
     write("Image/Monsters1.plist",
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
-    battle_unit_art(messengers)
     play_field_art(heroes, weapons, records)
+    battle_unit_art(messengers)
+    main_battle_art(monsters, records)
     raid_art(records, load("data_worldboss.json", "worldboss_data"))
-
-
-# ---- The fairy and the messenger of the battle field ----
-
-# Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
-# the messenger's "Idle1" loops between its scripts.
-FAIRY_FILE = "Animation/Fairy.ExportJson"
-FAIRY_MOVEMENTS = [("Idle", 12, True), ("Die", 9, False)]
-FAIRY_SIZE = [80, 80]
-FAIRY_IMAGES = {"Fairy/Fairy_Body.png": (60, 70), "Fairy/Fairy_Wing.png": (80, 50)}
-MESSENGER_FILE = "Animation/MessengerAnimation.ExportJson"
-MESSENGER_MOVEMENTS = [("Idle1", 30, True), ("Respawn", 15, False), ("Script1", 30, False),
-                       ("Script2", 36, False)]
-MESSENGER_SIZE = [140, 180]
-MESSENGER_IMAGES = {"Messenger/Body.png": (120, 160)}
-# The speech box, on the widget sheet.
-TEXTBOX_IMAGES = {"Textbox.png": (220, 90)}
-# Where the messenger stands: the lower left of the field, clear of the HUD.
-BATTLE_POSITIONS = {"Help_Monster": [150, 190]}
-HELP_MESSAGES = [
-    "Tap the monster faster for a combo bonus.",
-    "A fairy flies by now and then: catch it!",
-    "Swipe across the coins to pick them up.",
-    "Heroes in the party fight even while you rest.",
-    "Beat the boss before its timer runs out.",
-    "Fill the tap gauge to call the goblin.",
-    "Masteries make every hero stronger.",
-    "Clear raid achievements and I dress up.",
-]
-
-
-def add_frames(path, texture, frames):
-    """Adds frames to a sheet written above, laying the whole sheet out again."""
-    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
-        old = json.load(f)["frames"]
-    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
-    merged.update(frames)
-    write(path, sheet(texture, merged))
-
-
-def set_positions(positions):
-    """Sets entries of the position table, keeping the others."""
-    path = os.path.join(DATA, "data_pos.json")
-    with open(path, encoding="utf-8") as f:
-        table = json.load(f)
-    table.update(positions)
-    write("data/data_pos.json", table)
-
-
-def battle_unit_art(messengers):
-    """The fairy's and the messenger's armatures (the messenger's skin bones
-    show skin 0 until the game swaps them), the speech box, the messages and
-    the messenger's place."""
-    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
-        {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
-        {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
-    ], FAIRY_MOVEMENTS))
-    skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
-    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
-        {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
-        {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
-        {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
-    ], MESSENGER_MOVEMENTS))
-    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
-    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
-               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
-    write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
-    set_positions(BATTLE_POSITIONS)
 
 
 # ---------------------------------------------------------------------------
@@ -506,6 +442,79 @@ def play_field_art(heroes, weapons, records):
     play_fonts()
 
 
+
+# ---- The fairy and the messenger of the battle field ----
+
+# Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
+# the messenger's "Idle1" loops between its scripts.
+FAIRY_FILE = "Animation/Fairy.ExportJson"
+FAIRY_MOVEMENTS = [("Idle", 12, True), ("Die", 9, False)]
+FAIRY_SIZE = [80, 80]
+FAIRY_IMAGES = {"Fairy/Fairy_Body.png": (60, 70), "Fairy/Fairy_Wing.png": (80, 50)}
+MESSENGER_FILE = "Animation/MessengerAnimation.ExportJson"
+MESSENGER_MOVEMENTS = [("Idle1", 30, True), ("Respawn", 15, False), ("Script1", 30, False),
+                       ("Script2", 36, False)]
+MESSENGER_SIZE = [140, 180]
+MESSENGER_IMAGES = {"Messenger/Body.png": (120, 160)}
+# The speech box, on the widget sheet.
+TEXTBOX_IMAGES = {"Textbox.png": (220, 90)}
+# Where the messenger stands: the lower left of the field, clear of the HUD.
+BATTLE_POSITIONS = {"Help_Monster": [150, 190]}
+HELP_MESSAGES = [
+    "Tap the monster faster for a combo bonus.",
+    "A fairy flies by now and then: catch it!",
+    "Swipe across the coins to pick them up.",
+    "Heroes in the party fight even while you rest.",
+    "Beat the boss before its timer runs out.",
+    "Fill the tap gauge to call the goblin.",
+    "Masteries make every hero stronger.",
+    "Clear raid achievements and I dress up.",
+]
+
+
+def add_frames(path, texture, frames):
+    """Adds frames to a sheet written above, laying the whole sheet out again."""
+    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
+        old = json.load(f)["frames"]
+    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
+    merged.update(frames)
+    write(path, sheet(texture, merged))
+
+
+def set_positions(positions):
+    """Sets entries of the position table, keeping the others in their order
+    and the table's one-entry-a-line form."""
+    path = os.path.join(DATA, "data_pos.json")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    table.update(positions)
+    lines = ["  %s: [%d, %d]" % (json.dumps(k), v[0], v[1]) for k, v in table.items()]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("{\n" + ",\n".join(lines) + "\n}\n")
+
+
+def battle_unit_art(messengers):
+    """The fairy's and the messenger's armatures (the messenger's skin bones
+    show skin 0 until the game swaps them), the speech box, the messages and
+    the messenger's place."""
+    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
+        {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
+        {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
+    ], FAIRY_MOVEMENTS))
+    skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
+    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
+        {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
+        {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
+        {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
+    ], MESSENGER_MOVEMENTS))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
+               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
+    write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
+    set_positions(BATTLE_POSITIONS)
+
+
+
 # ---- the world-boss raid ----
 
 # The raid bosses' armatures, by boss kind (data_worldboss.json names the
@@ -524,6 +533,19 @@ RAID_BOSS_BONES = [("Effect1", [120, 260]), ("Effect2", [140, 320]), ("Effect3",
 # The raid's effects (shield start, shield break, the start effect) and
 # their lengths.
 RAID_EFFECTS = {1006: 15, 1009: 15, 1011: 45}
+# The raid's places: the boss, its damage numbers and the five units (the
+# front ones lower on the screen); the auto-tap effect's "World_Monster"
+# only while the world stage has not placed it.
+RAID_POSITIONS = {
+    "Worldboss_Monster": [640, 180],
+    "Worldboss_Damage_Font": [640, 560],
+    "Worldboss_Character1": [300, 200],
+    "Worldboss_Character2": [190, 270],
+    "Worldboss_Character3": [410, 270],
+    "Worldboss_Character4": [190, 130],
+    "Worldboss_Character5": [410, 130],
+}
+RAID_AUTO_TAP_POSITION = ("World_Monster", [640, 300])
 # Images of the raid layouts (sheet "UI/Brackwater_Raid.plist", which the
 # raid scene loads).
 RAID_IMAGES = {
@@ -538,8 +560,8 @@ RAID_IMAGES = {
 
 def raid_art(records, bosses):
     """The raid bosses' armatures with their skins (sheet
-    "Image/WorldBoss.plist"), the raid effects' armatures and the raid
-    layouts' images."""
+    "Image/WorldBoss.plist"), the raid effects' armatures, the raid
+    layouts' images and the raid's places."""
     by_index = {r["index"]: r for r in records}
     skins = {}
     for boss in bosses:
@@ -564,7 +586,10 @@ def raid_art(records, bosses):
         bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
         write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
     write("UI/Brackwater_Raid.plist", sheet("UI/Brackwater_Raid.png", RAID_IMAGES))
-
+    with open(os.path.join(DATA, "data_pos.json"), encoding="utf-8") as f:
+        placed = json.load(f)
+    key, position = RAID_AUTO_TAP_POSITION
+    set_positions(dict(RAID_POSITIONS, **({} if key in placed else {key: position})))
 
 if __name__ == "__main__":
     main()

@@ -283,6 +283,40 @@ TEST_F(BattleOffline, KillsAndGoldOfTheAwayTimeAreCreditedAndShown) {
     }
 }
 
+TEST_F(BattleOffline, SecondsPerKillOfZeroGiveNoKillsAndTooManyKillsStopAtTheLimit) {
+    struct Case {
+        const char* what;
+        const char* spawnInterval;
+        int away;
+        int kills;
+    };
+    const Case cases[] = {
+        {"no time per kill: no division by zero", "0", 3600, 0},
+        {"a negative spawn interval", "-1", 3600, 0},
+        {"past the int range", "0.5", 2000000000, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutWritable("data/data_level.json",
+                    std::string(R"({"SceneTransitionTime": 0.5, "Monster_Spawn_Interval": )") +
+                        c.spawnInterval + "}");
+        doc().parseData();
+        gd().updateUserData = UpdateUserData{};
+        account->monster_kill = 0;
+        gd().shareData.stages[6]->hp = Number(0);
+        PutStage(6, 6);
+        account->current_time = account->last_battle + c.away;
+        stats().awayDps = Number(100);
+        Run();
+        // The popup shows the kills as a number (Number(kills)); the field's
+        // own monster of 0 hit points dies later and counts apart.
+        const std::vector<std::string> popup = LayerCalls("CreatePopupBackProg");
+        ASSERT_EQ(popup.size(), 1u);
+        EXPECT_EQ(popup[0].substr(0, popup[0].find(',')),
+                  "CreatePopupBackProg(" + std::to_string(Number(c.kills).getFullInt64()));
+    }
+}
+
 TEST_F(BattleOffline, AfterAWorldStageTheGoldIsCreditedWithoutThePopup) {
     gd().shareData.stages[6]->hp = Number(1000);
     gd().shareData.stages[6]->drop_money = Number(10);
