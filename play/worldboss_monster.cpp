@@ -4,7 +4,7 @@
 #include "core/game_data.h"
 #include "core/rule_math.h"
 #include "engine/actions.h"
-#include "engine/widgets.h"
+#include "engine/bitmap_font.h"
 #include "play/animation_object.h"
 #include "play/world_boss_scene.h"
 
@@ -236,41 +236,39 @@ void WorldbossMonster::ShowDamageTextDelay(Resource::Character* hero, float dela
 }
 
 void WorldbossMonster::ShowDamageText(Number value, DamageTextType style) {
+    // The battle monster's looks, at the raid's own place, and only while
+    // the raid shows numbers.
     if (!worldBossScene->damageTextsOn) {
         return;
     }
     TextLook look = LookOf(style);
-    eng::BitmapText* text = eng::BitmapText::create(value.getString(), kDamageFont);
-    if (text == nullptr) {
+    eng::BitmapFontLabel* label = eng::BitmapFontLabel::create(kDamageFont, value.getString());
+    if (label == nullptr) {
         return;
     }
-    text->setColor(look.color);
-    text->setPosition(
+    label->setColor(look.color);
+    label->setPosition(
         Document::getInstance()->getDataPointValue(DataTable::Position, kDamageFontPosition));
-    worldBossScene->addChild(text, look.z);
-    bool burst = style == DamageTextType::Critical || style == DamageTextType::Skill;
+    const bool burst = style == DamageTextType::Critical || style == DamageTextType::Skill;
     if (burst) {
-        text->setScaleX(10.0f);
-        text->setScaleY(0.0f);
-        text->runAction(eng::Sequence::create({
-            eng::ScaleTo::create(0.15f, 5.0f, 0.04f),
-            eng::ScaleTo::create(0.1f, 1.0f, 4.0f),
-            eng::ScaleTo::create(0.1f, 2.0f, 2.0f),
-            eng::Delay::create(0.5f),
-            eng::Spawn::create(
-                {eng::FadeOut::create(0.5f),
-                 eng::EaseQuarticIn::create(eng::MoveBy::create(0.5f, eng::Vec2(0.0f, 100.0f)))}),
-            eng::RemoveSelf::create(),
-        }));
+        label->setScaleX(10.0f);
+        label->setScaleY(0.0f);
+        label->runAction(eng::Sequence::create(
+            {eng::ScaleTo::create(0.15f, 5.0f, 0.04f), eng::ScaleTo::create(0.1f, 1.0f, 4.0f),
+             eng::ScaleTo::create(0.1f, 2.0f, 2.0f), eng::Delay::create(0.5f),
+             eng::Spawn::create(
+                 {eng::EaseQuarticIn::create(eng::FadeOut::create(0.5f)),
+                  eng::EaseQuarticIn::create(eng::MoveBy::create(0.5f, eng::Vec2(0.0f, 100.0f)))}),
+             eng::RemoveSelf::create()}));
     } else {
-        text->setScale(look.scale);
-        text->runAction(eng::Sequence::create({
-            eng::Spawn::create(
-                {eng::FadeOut::create(0.35f),
-                 eng::EaseQuarticIn::create(eng::MoveBy::create(0.35f, eng::Vec2(0.0f, 100.0f)))}),
-            eng::RemoveSelf::create(),
-        }));
+        label->setScale(look.scale);
+        label->runAction(eng::Sequence::create(
+            {eng::Spawn::create(
+                 {eng::EaseQuarticIn::create(eng::FadeOut::create(0.35f)),
+                  eng::EaseQuarticIn::create(eng::MoveBy::create(0.35f, eng::Vec2(0.0f, 100.0f)))}),
+             eng::RemoveSelf::create()}));
     }
+    worldBossScene->addChild(label, look.z);
 }
 
 void WorldbossMonster::CreateEffect(int index, int slot) {
