@@ -84,6 +84,34 @@ TEST_F(WorldBossUITest, TheTouchBlockHoldsTapsBackUntilTheStartEffectEnds) {
     EXPECT_EQ(Text(Hud(), "Txt_Combo_Value"), "1");
 }
 
+TEST_F(WorldBossUITest, TheHudShowsTheRaidStatsAndTheTotalWhenTheyChange) {
+    fixture::AddRaidBoss(gd(), kBoss, 9);
+    StartFight();
+    raid->stats.tapDamage = Number(12345);
+    raid->stats.totalDps = Number(678);
+    raid->totalDamage = Number(4321, 1);
+    StepFrames(1);
+    EXPECT_EQ(Text(Hud(), "Pnl_Stats/Txt_TouchDamage_Value"), "12,345");
+    EXPECT_EQ(Text(Hud(), "Pnl_Stats/Txt_HeroDamage_Value"), "678");
+    EXPECT_EQ(Text(Hud(), "Txt_DmgValue"), Number(4321, 1).getString());
+    EXPECT_EQ(Text(Hud(), "Pnl_Stats/Txt_TouchDamage"), "Tap damage");
+    EXPECT_EQ(Text(Hud(), "Pnl_Stats/Txt_HeroDamage"), "Hero damage");
+}
+
+TEST_F(WorldBossUITest, ASecondWaitWhileOneIsPendingIsRefused) {
+    StartFight();
+    raid->fightTime = 0.01f;
+    ASSERT_TRUE(StepUntil([this] { return sent.size() >= 3; }));
+    bool ran = false;
+    layer->ServerWait(
+        true, ServerAction::Get_Ranker, [&ran] { ran = true; }, 2);
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Already Server Wait\n"}));
+    EXPECT_EQ(layer->waitAction, ServerAction::Get_Ranking);
+    Answer(ServerAction::Get_Ranker);
+    EXPECT_FALSE(ran);
+    EXPECT_NE(layer->waitOverlay, nullptr);
+}
+
 TEST_F(WorldBossUITest, TheBackKeyDoesNothing) {
     StartFight();
     eng::PressBackKey();
