@@ -178,7 +178,8 @@ private:
     void ShowHelpMonster(bool visible);
     // The fairy under the point, tapped; false when there is none there.
     bool TapFairy(const eng::Vec2& point);
-    // The hero of a running type-8 (power) or type-14 (time) skill, used up.
+    // The value of the first running skill of that type (8 power, 14 time),
+    // which ends at once; 1.0 and `used` false when none runs.
     float ConsumeBoost(int type, bool& used);
 
     bool setUp_ = true;

@@ -175,6 +175,8 @@ public:
 private:
     // Past the title: the steps in turn; true ends the session.
     bool RunSteps();
+    // A frame in which only the network has something to do.
+    bool IdleFrame() const;
     std::string Running() const;
     void StepLine(MainScene::State state);
     void OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response);
@@ -355,6 +357,14 @@ std::string Session::Running() const {
     }
     return stepIndex_ < stepNames_.size() ? "in step " + stepNames_[stepIndex_]
                                           : std::string("after play was reached");
+}
+
+bool Session::IdleFrame() const {
+    if (!IsPlayScene(sceneKind_)) {
+        return true;
+    }
+    return stepIndex_ < steps_.size() && steps_[stepIndex_] != nullptr &&
+           steps_[stepIndex_]->Idle();
 }
 
 bool Session::RunSteps() {
@@ -634,9 +644,9 @@ int Session::Run() {
                 }
                 // As fast as possible, but not spinning while only the
                 // network has something to do; play-scene frames run back to
-                // back, since the battle is what a fast session is for.
-                if (options_.fast && eng::MainThreadQueue::Instance().Empty() &&
-                    !IsPlayScene(sceneKind_)) {
+                // back, since the battle is what a fast session is for,
+                // unless the step only awaits the server.
+                if (options_.fast && eng::MainThreadQueue::Instance().Empty() && IdleFrame()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 return finished_;

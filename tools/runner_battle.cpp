@@ -6,11 +6,14 @@
 // summary.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/app_delegate.h"
 #include "app/document.h"
+#include "app/network.h"
+#include "battle_ui/battle_ui_layer.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "core/share_records.h"
@@ -77,6 +80,9 @@ void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
     }
 }
 
+// The interface layer's record of a server wait.
+constexpr const char* kServerWaitCall = "ServerWait(";
+
 // Touch ids: taps, the swipe and fairy taps never share a finger.
 constexpr int kTapFinger = 1;
 constexpr int kSwipeFinger = 2;
@@ -91,16 +97,27 @@ std::string Seconds(double seconds) {
 class BattleStep : public Step {
 public:
     Progress Poll(StepSession& session) override;
+    // Once the play time is over only the server's answers are awaited.
+    bool Idle() const override { return settling_; }
 
 private:
     // The first frame in the battle: positions and starting figures.
     void Begin(StepSession& session);
-    void Act(uint64_t frame);
+    void Act(StepSession& session, uint64_t frame);
     void Report(StepSession& session, double seconds);
-    // A new monster on the field: a boss fight or a goblin is told.
+    // The boss of a boss stage once it stands on the field, and every goblin
+    // the game draws.
     void WatchMonster(StepSession& session, BaseScene* scene);
+    // Goblins drawn so far (the account's count and the unsynced one).
+    static long long Goblins();
     // Coins that appeared since the last frame.
     void WatchCoins(BaseScene* scene);
+    // What the battle asked of its interface layer since the last frame
+    // (the popups it opens by itself, the fairy's and goblin's rewards).
+    void WatchLayer(StepSession& session, BattleScene* scene);
+    // Auto-move on at the start and again after a boss timeout, as the
+    // stage HUD's switch writes it.
+    void WatchAutoMove(StepSession& session, BattleScene* scene);
     // Confirms what the battle opens by itself; false after a line naming
     // any other popup.
     bool WatchPopups(StepSession& session, eng::Scene* scene, uint64_t frame);
@@ -114,10 +131,18 @@ private:
     eng::Vec2 coinPoint_;
     const eng::Node* fairy_ = nullptr;  // the fairy last tapped (compared only)
     int fairies_ = 0;
-    const BaseMonster* monster_ = nullptr;      // the monster last seen (compared only)
+    bool bossAwaited_ = false;  // a boss stage was entered, its boss not yet seen
+    long long startGoblins_ = 0;
     std::vector<const BattleCoin*> coinsSeen_;  // the field's coins at the last frame
     int coins_ = 0;
+    int swiped_ = 0;
     int goblins_ = 0;
+    bool autoMoveSet_ = false;
+    const BattleUILayer* layer_ = nullptr;  // compared only
+    size_t layerCalls_ = 0;
+    bool settling_ = false;
+    int bossStage_ = 0;  // the stage of the boss last fought
+    int bossTimeouts_ = 0;
     const eng::Widget* popup_ = nullptr;  // the popup being confirmed (compared only)
     uint64_t popupFrame_ = 0;
     const eng::Widget* confirmed_ = nullptr;  // the popup last answered (compared only)
@@ -154,22 +179,35 @@ Step::Progress BattleStep::Poll(StepSession& session) {
     const uint64_t frame = director.getFrameCount() - startFrame_;
     const double seconds = static_cast<double>(frame) * AppDelegate::kFrameInterval;
     Report(session, seconds);
-    if (auto* scene = dynamic_cast<BaseScene*>(doc->getBattleScene())) {
-        WatchMonster(session, scene);
-        WatchCoins(scene);
-    }
+    BattleScene* battle = doc->getBattleScene();
+    WatchLayer(session, battle);
+    WatchAutoMove(session, battle);
+    WatchMonster(session, battle);
+    WatchCoins(battle);
     if (!WatchPopups(session, doc->getBattleScene(), frame)) {
         return Progress::kFailed;
     }
     if (seconds >= session.PlaySeconds()) {
+        // The server learns of the last clear before the session ends.
+        const Network* net = Network::net;
+        if (net != nullptr && (!net->getQueue().empty() || !net->isReady())) {
+            if (!settling_) {
+                settling_ = true;
+                session.Line("battle: play time over, waiting for the answers to " +
+                             std::to_string(net->getQueue().size() + (net->isReady() ? 0 : 1)) +
+                             " requests");
+            }
+            return Progress::kRunning;
+        }
         Tally(session, seconds, "summary");
         session.Line("battle: " + std::to_string(clears_) + " stage clears, " +
-                     std::to_string(bossFights_) + " boss fights, " + std::to_string(goblins_) +
+                     std::to_string(bossFights_) + " boss fights (" +
+                     std::to_string(bossTimeouts_) + " timed out), " + std::to_string(goblins_) +
                      " goblins, " + std::to_string(fairies_) + " fairies, now at stage " +
                      std::to_string(stage_) + " (top stage " + std::to_string(topStage_) + ")");
         return Progress::kDone;
     }
-    Act(frame);
+    Act(session, frame);
     return Progress::kRunning;
 }
 
@@ -181,6 +219,8 @@ void BattleStep::Begin(StepSession& session) {
     coinPoint_ = doc->getDataPointValue(DataTable::Position, "Battle_Coin");
     GameData* data = GameData::getInstance();
     startKills_ = data->getMonsterKill();
+    startGoblins_ = Goblins();
+    bossAwaited_ = true;
     startGold_ = data->getMoney();
     if (const Resource::Account* account = data->resourceData.account.get()) {
         topStage_ = account->stage_lv;
@@ -191,7 +231,7 @@ void BattleStep::Begin(StepSession& session) {
                  Seconds(session.PlaySeconds()) + " of game time");
 }
 
-void BattleStep::Act(uint64_t frame) {
+void BattleStep::Act(StepSession& session, uint64_t frame) {
     eng::InputDispatcher& input = eng::InputDispatcher::Instance();
     eng::Scene* scene = eng::Director::Instance().getRunningScene();
     if (scene != nullptr) {
@@ -199,6 +239,7 @@ void BattleStep::Act(uint64_t frame) {
         if (fairy != nullptr && fairy != fairy_) {
             fairy_ = fairy;
             ++fairies_;
+            session.Line("player: taps the fairy");
             input.tap(fairy->convertToWorldSpaceAR(eng::Vec2(0.0f, 0.0f)), kFairyFinger);
         }
     }
@@ -209,6 +250,13 @@ void BattleStep::Act(uint64_t frame) {
         const float y = coinPoint_.y + kBandMiddleY;
         input.swipe(eng::Vec2(coinPoint_.x - kBandHalfWidth, y),
                     eng::Vec2(coinPoint_.x + kBandHalfWidth, y), kSwipeMoves, kSwipeFinger);
+        // A swiped coin is touched at once and collected at its next
+        // action step.
+        if (auto* field = dynamic_cast<BaseScene*>(scene)) {
+            for (const BattleCoin* coin : field->coins) {
+                swiped_ += coin->state == BattleCoin::Touched ? 1 : 0;
+            }
+        }
     }
 }
 
@@ -224,6 +272,7 @@ void BattleStep::Report(StepSession& session, double seconds) {
         }
         if (account->progress_stage != stage_) {
             stage_ = account->progress_stage;
+            bossAwaited_ = true;
             session.Line("battle: at stage " + std::to_string(stage_));
         }
     }
@@ -234,20 +283,64 @@ void BattleStep::Report(StepSession& session, double seconds) {
 }
 
 void BattleStep::WatchMonster(StepSession& session, BaseScene* scene) {
+    const int goblins = static_cast<int>(Goblins() - startGoblins_);
+    if (goblins > goblins_) {
+        goblins_ = goblins;
+        session.Line("battle: a goblin at stage " + std::to_string(stage_));
+    }
+    // A monster of the stage before may still be dying.
     const BaseMonster* monster = scene->monster;
-    if (monster == nullptr || monster == monster_) {
+    const Share::Stage* stage = GameData::getInstance()->getStageData(stage_);
+    if (!bossAwaited_ || stage == nullptr || !stage->is_boss || monster == nullptr ||
+        monster->state == BaseMonster::State::Die) {
         return;
     }
-    monster_ = monster;
-    const Share::Stage* stage = GameData::getInstance()->getStageData(stage_);
-    if (monster->data != nullptr && monster->data->type == BaseMonster::kTypeGoblin) {
-        ++goblins_;
-        session.Line("battle: a goblin at stage " + std::to_string(stage_));
-    } else if (stage != nullptr && stage->is_boss) {
-        ++bossFights_;
-        session.Line("battle: boss fight at stage " + std::to_string(stage_) + ", hit points " +
-                     monster->hp.getString());
+    bossAwaited_ = false;
+    ++bossFights_;
+    bossStage_ = stage_;
+    session.Line("battle: boss fight at stage " + std::to_string(stage_) + ", hit points " +
+                 monster->hp.getString());
+}
+
+long long BattleStep::Goblins() {
+    GameData* data = GameData::getInstance();
+    const Resource::Account* account = data->resourceData.account.get();
+    return (account != nullptr ? account->goblin_kill : 0) + data->updateUserData.goblinCount;
+}
+
+void BattleStep::WatchLayer(StepSession& session, BattleScene* scene) {
+    const BattleUILayer* layer = scene->uiLayer;
+    if (layer != layer_) {
+        layer_ = layer;
+        layerCalls_ = 0;
     }
+    if (layer == nullptr) {
+        return;
+    }
+    for (; layerCalls_ < layer->calls.size(); ++layerCalls_) {
+        // Each answer's wait: its request has its own line.
+        const std::string& call = layer->calls[layerCalls_];
+        if (call.compare(0, std::strlen(kServerWaitCall), kServerWaitCall) != 0) {
+            session.Line("battle asks its layer: " + call);
+        }
+    }
+}
+
+void BattleStep::WatchAutoMove(StepSession& session, BattleScene* scene) {
+    if (scene->autoMove) {
+        return;
+    }
+    if (autoMoveSet_) {
+        // Only a boss timeout clears it.
+        ++bossTimeouts_;
+        session.Line("battle: the boss of stage " + std::to_string(bossStage_) +
+                     " timed out, back to stage " + std::to_string(stage_) +
+                     ", auto-move on again");
+    } else {
+        session.Line("player: turns auto-move on");
+    }
+    scene->autoMove = true;
+    autoMoveSet_ = true;
 }
 
 void BattleStep::WatchCoins(BaseScene* scene) {
@@ -300,7 +393,8 @@ void BattleStep::Tally(StepSession& session, double seconds, const char* what) {
     GameData* data = GameData::getInstance();
     session.Line(std::string("battle: ") + what + " at " + Seconds(seconds) + ": kills " +
                  std::to_string(data->getMonsterKill() - startKills_) + ", coins " +
-                 std::to_string(coins_) + ", gold " + data->getMoney().getString());
+                 std::to_string(coins_) + " (" + std::to_string(swiped_) + " swiped), gold " +
+                 data->getMoney().getString());
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ public:
     // Before each frame while the step runs; kFailed after a line that
     // says why.
     virtual Progress Poll(StepSession& session) = 0;
+    // True while the step only waits for something outside the frames (a
+    // server answer): a fast session then does not spin frames meanwhile.
+    virtual bool Idle() const { return false; }
 };
 
 // The first widget of that name under the node that is shown, or null.

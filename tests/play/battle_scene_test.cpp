@@ -8,6 +8,7 @@
 
 #include "battle_fixture.h"
 #include "engine/log.h"
+#include "play/fairy.h"
 
 namespace {
 
@@ -59,6 +60,21 @@ TEST_F(BattleTaps, FiveFingersLandThreeAndEachGetsTheExtraHits) {
         EXPECT_EQ(Landed() - before, c.landed) << c.extraHits;
     }
     EXPECT_EQ(scene->secondTapCount, 6) << "fingers count, extra hits do not";
+}
+
+TEST_F(BattleTaps, AFourthFingerCatchesAFairyButNeverHitsTheMonster) {
+    scene->CreateFairy();
+    auto* fairy = dynamic_cast<Fairy*>(scene->getChildByTag(BattleScene::kTagFairy));
+    ASSERT_NE(fairy, nullptr);
+    const eng::Rect box = fairy->getBoundingBox();
+    const eng::Vec2 onFairy(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+    const eng::Vec2 p = MonsterPoint();
+    Touch({p, p, p, onFairy, p});
+    EXPECT_TRUE(fairy->isClicked());
+    EXPECT_EQ(Landed(), 3);
+    EXPECT_EQ(scene->secondTapCount, 3) << "a fairy tap is not counted";
+    Touch({onFairy});
+    EXPECT_EQ(gd().updateUserData.fairyCount, 1) << "one catch only";
 }
 
 TEST_F(BattleTaps, TheComboLastsNineSecondsWithoutATapAndEndsAtTen) {
@@ -140,6 +156,22 @@ TEST_F(BattleStages, TheTenthKillOfTheTopStageClearsItAndAutoMoveFollows) {
         EXPECT_EQ(scene->stageKillCount, 0);
         EXPECT_EQ(StageRequests(), c.requests);
     }
+}
+
+TEST_F(BattleStages, ATapThatKillsPlaysTheDeathCountsForTheComboAndTheNextMonsterFollows) {
+    PutStage(2, 2);
+    Run();
+    BattleMonster* first = Monster();
+    ASSERT_NE(first, nullptr);
+    Tap();
+    EXPECT_EQ(first->state, BaseMonster::State::Die);
+    EXPECT_EQ(scene->comboCount, 1);
+    EXPECT_EQ(gd().getMonsterKill(), 1);
+    StepSeconds(0.9f);
+    EXPECT_TRUE(Monster() == nullptr || Monster() == first) << "the spawn interval is 1 s";
+    StepSeconds(0.2f);
+    ASSERT_NE(Monster(), nullptr);
+    EXPECT_NE(Monster()->state, BaseMonster::State::Die);
 }
 
 TEST_F(BattleStages, AKillBelowTheTopStageCountsNothingAndAutoMoveGoesBackUp) {
@@ -361,6 +393,7 @@ TEST_F(BattleTest, TheFirstFairyComesAfterThreeMinutesAndNoneDuringTheTutorial) 
         EXPECT_EQ(scene->getChildByTag(BattleScene::kTagFairy), nullptr);
         StepSeconds(0.2f);
         EXPECT_EQ(scene->nextFairyTime, tutorialDone ? 300 : 180);
+        EXPECT_EQ(scene->getChildByTag(BattleScene::kTagFairy) != nullptr, tutorialDone);
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <sstream>
@@ -293,8 +296,6 @@ TEST_F(RunnerSession, AStepNotBuiltIsSkippedWithALine) {
     EXPECT_TRUE(Has(out, "session ended: play reached, every step done")) << out;
 }
 
-}  // namespace
-
 // The play-through's set-up: the server on the pinned clock with the veteran's
 // account installed, as scripts/play.sh starts it.
 class PlayThrough : public RunnerSession {
@@ -384,6 +385,98 @@ TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
     EXPECT_FALSE(Has(out, "watching the prologue")) << out;
 }
 
+// The number after `label` in the last line that has it ("kills 53" -> 53).
+long long LastNumberAfter(const std::string& out, const std::string& label) {
+    const size_t at = out.rfind(label);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    return std::atoll(out.c_str() + at + label.size());
+}
+
+TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out), runner::kReachedPlay) << out;
+    for (const char* line :
+         {"new player, steps: tutorial, battle, 180 game seconds of battle, time-out 300 s",
+          "the title entered play (prologue)", "battle: watching the prologue", "scene: battle",
+          "battle: in the battle at stage 1 (top stage 1), gold 500", "player: turns auto-move on",
+          "battle: tally at 10 s: kills ", "battle: stage 1 cleared, top stage 2",
+          "battle: stage 4 cleared, top stage 5", "battle: boss fight at stage 5",
+          "battle: summary at ", "step battle: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The battle's server actions, the hashed ones marked, each answered 0.
+    for (const char* request : {"request  Update_User (hashed, ", "request  Stage_Clear (hashed, ",
+                                "request  Change_Cur_Stage ("}) {
+        const size_t at = out.find(request);
+        ASSERT_NE(at, std::string::npos) << request << " missing in:\n" << out;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+    EXPECT_FALSE(Has(out, "popup: ")) << out;
+    EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
+    EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
+    // The swipe over the landing band picks coins up before they collect
+    // themselves.
+    const size_t summary = out.rfind("battle: summary at ");
+    ASSERT_NE(summary, std::string::npos) << out;
+    const size_t swiped = out.find(" swiped)", summary);
+    ASSERT_NE(swiped, std::string::npos) << out;
+    EXPECT_EQ(out.find(" (0 swiped)", summary), std::string::npos) << out;
+    // Gold rises from the 500 of a new account.
+    EXPECT_EQ(out.find("gold 500\n", summary), std::string::npos) << out;
+
+    // The server holds the stage the client reached.
+    const long long top = LastNumberAfter(out, "(top stage ");
+    EXPECT_GE(top, 6) << out;
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    ASSERT_TRUE(account["user"].HasMember("stage_lv")) << json;
+    EXPECT_EQ(account["user"]["stage_lv"].GetInt(), top) << json;
+}
+
+TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTimeout) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle", "--play-seconds", "300"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
+          "battle asks its layer: CreatePopupBackProg(", "player: turns auto-move on",
+          "battle: boss fight at stage 300, hit points ",
+          "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
+          "player: taps the fairy", " 1 fairies, ",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+    // The first fairy comes within 180 to 299 s, the next 120 s or more later.
+    EXPECT_EQ(Count(out, "player: taps the fairy"), 1) << out;
+}
+
+TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSession) {
+    std::string layout =
+        iotest::ReadFile(std::string(BW_SOURCE_DIR) + "/assets/Background/Bg_Reeds.json");
+    const std::string from = "\"Pos_Ambient1\"";
+    ASSERT_NE(layout.find(from), std::string::npos);
+    layout.replace(layout.find(from), from.size(), "\"Pos_Elsewhere\"");
+    downloadtest::Put(folder_ / "client/Background/Bg_Reeds.json", layout);
+
+    std::string out;
+    EXPECT_EQ(RunNewPlayer(&out), runner::kFailed) << out;
+    EXPECT_TRUE(Has(out, "toast: UI -- Child Not Found( Bg_Reeds-Pos_Ambient1 )")) << out;
+    EXPECT_TRUE(Has(out, "a layout lacks a widget the game looks for")) << out;
+    EXPECT_TRUE(Has(out, "session ended: FAILED in step battle")) << out;
+}
+
 TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle) {
     std::string out;
     ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,raid-fight", "--play-seconds", "2"}),
@@ -421,3 +514,5 @@ TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle)
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
+
+}  // namespace
