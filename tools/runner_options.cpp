@@ -239,6 +239,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "world-stage") {
         return MakeWorldStageStep();
     }
+    if (name == "raid-fight") {
+        return MakeRaidFightStep();
+    }
     return nullptr;
 }
 

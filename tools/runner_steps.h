@@ -59,5 +59,9 @@ std::unique_ptr<Step> MakeMenuStep();
 // starts it, tapped to the end, won, and back to the battle by the win
 // result's retry button (until the world map exists).
 std::unique_ptr<Step> MakeWorldStageStep();
+// "raid-fight": from the battle into a free raid started as the raid menu
+// starts one, the raid tapped through to its result, then back to the
+// battle through the result's lobby button.
+std::unique_ptr<Step> MakeRaidFightStep();
 
 }  // namespace runner
