@@ -39,7 +39,7 @@ public:
     void Clear() override;
 
     std::string name;
-    std::string opened;  // the factory call, such as "PopupFairyAD(500)"
+    std::string opened;             // the factory call, such as "PopupFairyAD(500)"
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;

@@ -106,8 +106,8 @@ protected:
         layer = scene->uiLayer;
         // Entering shows the offline earnings: taken, as a player would.
         if (layer != nullptr && layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->button,
-                                             eng::TouchEventType::kEnded, 0);
+            layer->popupWait->ButtonCallback(layer->popupWait->button, eng::TouchEventType::kEnded,
+                                             0);
             Frames(6);
         }
         scene->sent.clear();
