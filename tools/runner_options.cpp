@@ -233,6 +233,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "battle") {
         return MakeBattleStep();
     }
+    if (name == "menu") {
+        return MakeMenuStep();
+    }
     if (name == "world-stage") {
         return MakeWorldStageStep();
     }

@@ -359,8 +359,8 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
     for (const char* line :
          {"returning player, steps: battle, menu,", "30 game seconds of battle",
           "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
-          "battle: in the battle at stage 300 (top stage 300)", "step menu: not built yet, skipped",
-          "session ended: play reached, every step done"}) {
+          "battle: in the battle at stage 300 (top stage 300)", "step menu: done",
+          "step hud: not built yet, skipped", "session ended: play reached, every step done"}) {
         EXPECT_TRUE(Has(veteran, line)) << "missing \"" << line << "\" in:\n" << veteran;
     }
     EXPECT_FALSE(Has(veteran, "scene: prologue")) << veteran;
@@ -380,6 +380,23 @@ TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
         EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
+TEST_F(PlayThrough, TheVeteranSlidesTheMenuAndCancelsTheExitDialog) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,menu", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"player: taps CheckBox_Slide_Menu", "menu: slid open to x 130, the HUD off",
+          "menu: slid shut to x -78, the HUD on", "player: presses the back key",
+          "menu: exit dialog \"Leave the game?\"", "player: taps Btn_Cancel",
+          "menu: the exit dialog closed, the battle goes on", "step menu: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The slide button is tapped twice, once each way.
+    EXPECT_EQ(Count(out, "player: taps CheckBox_Slide_Menu"), 2) << out;
 }
 
 TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
@@ -431,7 +448,14 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
         EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "toast: ")) << out;
-    EXPECT_FALSE(Has(out, "popup: ")) << out;
+    // The tutorial's notice is confirmed before the taps; every other popup
+    // is one the battle step answers.
+    const size_t notice =
+        out.find("battle: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"");
+    ASSERT_NE(notice, std::string::npos) << out;
+    EXPECT_NE(out.find("player: confirms with Btn_Ok", notice), std::string::npos) << out;
+    EXPECT_LT(notice, out.find("battle: tally at 10 s")) << out;
+    EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
     EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
     EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
     // The swipe over the landing band picks coins up before they collect
@@ -465,7 +489,7 @@ TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTi
         << out;
     for (const char* line :
          {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
-          "battle asks its layer: CreatePopupBackProg(", "player: turns auto-move on",
+          "popup: PopupWait", "player: confirms with Btn_0", "player: turns auto-move on",
           "battle: boss fight at stage 300, hit points ",
           "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
           "player: taps the fairy", " 1 fairies, ",
