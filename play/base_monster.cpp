@@ -115,7 +115,9 @@ void BaseMonster::Damage(Number amount) {
     }
     hp -= amount;
     ShowDamageText(amount, DamageTextType::Skill);
-    if (getHP() <= Number(0)) {
+    // Numbers order by their unit first, so a blow far past zero would read
+    // as above it: the sign of the hit points decides.
+    if (getHP().IsMinus()) {
         Die();
     }
 }

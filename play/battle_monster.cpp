@@ -142,7 +142,7 @@ void BattleMonster::ClickDamage(const eng::Vec2& point) {
                                     1);
         }
     }
-    if (getHP() <= Number(0)) {
+    if (getHP().IsMinus()) {
         Die();
     } else {
         ChangeState(State::ClickDamaged);
@@ -155,7 +155,7 @@ void BattleMonster::DpsDamage(float dt) {
         return;
     }
     pendingSeconds += dt;
-    if (getHP() <= Number(0)) {
+    if (getHP().IsMinus()) {
         Die();
         return;
     }

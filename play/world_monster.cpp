@@ -149,16 +149,6 @@ void WorldMonster::DpsDamage(float dt) {
     }
 }
 
-void WorldMonster::Damage(Number amount) {
-    BaseMonster::Damage(amount);
-    // Numbers order by their unit first, so a blow far past zero reads as
-    // above it: the sign of the hit points decides.
-    if (!dead && state != State::Die && data != nullptr && data->type != kTypeGoblin &&
-        getHP().IsMinus()) {
-        Die();
-    }
-}
-
 void WorldMonster::DamagePercent(float percent) {
     Number d = MaxHP() * percent / 100.0f;
     if (worldScene != nullptr && d > worldScene->bestSkillHit) {

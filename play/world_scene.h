@@ -184,7 +184,6 @@ public:
 
     void ClickDamage(const eng::Vec2& point) override;
     void DpsDamage(float dt) override;
-    void Damage(Number amount) override;
     void DamagePercent(float percent) override;
     void ShowDamageText(Number value, DamageTextType style) override;
     void CreateCoin() override;

@@ -63,6 +63,41 @@ TEST_F(BattleMonsters, ABossLosesTheReductionPercentAndTheGaugeFollowsPercentDam
     EXPECT_EQ(boss->getHpPercent(), 25);
 }
 
+// A tap or the heroes' pending damage far past zero (hit points of a higher
+// unit than zero, below it) kills, as exactly zero does.
+TEST_F(BattleMonsters, TapsAndHeroDamageKillByTheSignOfTheHitPoints) {
+    struct Case {
+        const char* name;
+        Number hp;
+        bool byTap;
+        bool dead;
+    };
+    stats().tapDamage = Number(9000000, 2);
+    stats().totalDps = Number(9000000, 2);
+    const Case cases[] = {
+        {"a tap to exactly zero", Number(9000000, 2), true, true},
+        {"a tap of a higher unit", Number(5000, 1), true, true},
+        {"a tap that leaves some", Number(9000000, 3), true, false},
+        {"hero damage to exactly zero", Number(9000000, 2), false, true},
+        {"hero damage of a higher unit", Number(5000, 1), false, true},
+        {"hero damage that leaves some", Number(9000000, 3), false, false},
+    };
+    Run();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleMonster* m = Spawn(1);
+        m->hp = c.hp;
+        if (c.byTap) {
+            m->ClickDamage(MonsterPoint());
+        } else {
+            m->dps = stats().totalDps;  // one second of it is pending
+            m->DpsDamage(1.0f);
+        }
+        EXPECT_EQ(m->state == BaseMonster::State::Die, c.dead) << m->getHP().getString();
+        m->removeFromParent();
+    }
+}
+
 TEST_F(BattleMonsters, EachGoblinTapDrawsOneRewardByItsPerMilleChances) {
     struct Case {
         int draw;
