@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "app/json_helper.h"
 #include "app/network.h"
+#include "bench/bench_files.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/report.h"
@@ -32,19 +33,7 @@ constexpr int kDamageTexts = 10;
 constexpr int kBossStage = 5;
 
 std::string ReadFile(const std::string& path) {
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "bench_battle_frame: cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return out;
+    return benchfiles::ReadFile("bench_battle_frame", path);
 }
 
 struct Battle {

@@ -15,6 +15,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bench/bench_files.h"
 #include "core/game_data.h"
 #include "core/local_data_reader.h"
 #include "core/report.h"
@@ -24,19 +25,7 @@
 namespace {
 
 std::string ReadFile(const std::string& path) {
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "bench_data_load: cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return out;
+    return benchfiles::ReadFile("bench_data_load", path);
 }
 
 // How a copy moves a key: by the index step, the area step or the stage-pack

@@ -17,6 +17,7 @@
 
 #include "app/document.h"
 #include "app/main_scene.h"
+#include "bench/bench_files.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/local_data_reader.h"
@@ -36,19 +37,7 @@ constexpr int kCoins = 20;
 constexpr int kUnits = 5;
 
 std::string ReadFile(const std::string& path) {
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "bench_world_stage: cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return out;
+    return benchfiles::ReadFile("bench_world_stage", path);
 }
 
 // The seed's veteran player as its user-data answer.

@@ -8,6 +8,7 @@
 #include "core/rule_math.h"
 #include "core/share_records.h"
 #include "engine/actions.h"
+#include "engine/bitmap_font.h"
 #include "play/animation_object.h"
 #include "play/base_scene.h"
 #include "play/battle_coin.h"
@@ -115,7 +116,9 @@ void BaseMonster::Damage(Number amount) {
     }
     hp -= amount;
     ShowDamageText(amount, DamageTextType::Skill);
-    if (getHP() <= Number(0)) {
+    // Numbers order by their unit first, so a blow far past zero would read
+    // as above it: the sign of the hit points decides.
+    if (getHP().IsMinus()) {
         Die();
     }
 }
@@ -140,6 +143,44 @@ void BaseMonster::ShowDamageTextDelay(Resource::Character* hero, float delay) {
                                    Document::getInstance()->PlayEffect(sound);
                                })}),
     }));
+}
+
+void BaseMonster::ShowDamageLabel(Number value, DamageTextType style, const eng::Vec2& at) {
+    if (scene == nullptr) {
+        return;
+    }
+    eng::BitmapFontLabel* label = eng::BitmapFontLabel::create(kDamageFont, value.getString());
+    if (label == nullptr) {
+        return;
+    }
+    label->setPosition(at);
+    const bool burst = style == DamageTextType::Critical || style == DamageTextType::Skill;
+    if (burst) {
+        label->setColor(eng::Color3B(255, 220, 43));
+        label->setScaleX(10.0f);
+        label->setScaleY(0.0f);
+        label->runAction(eng::Sequence::create(
+            {eng::ScaleTo::create(0.15f, 5.0f, 0.04f), eng::ScaleTo::create(0.1f, 1.0f, 4.0f),
+             eng::ScaleTo::create(0.1f, 2.0f, 2.0f), eng::Delay::create(0.5f),
+             eng::Spawn::create(
+                 {eng::EaseQuarticIn::create(eng::FadeOut::create(0.5f)),
+                  eng::EaseQuarticIn::create(eng::MoveBy::create(0.5f, eng::Vec2(0.0f, 100.0f)))}),
+             eng::RemoveSelf::create()}));
+        scene->addChild(label, kBurstDamageTextZOrder);
+        return;
+    }
+    if (style == DamageTextType::HeroStrong) {
+        label->setColor(eng::Color3B(255, 50, 40));
+    } else {
+        label->setColor(eng::Color3B(255, 142, 40));
+    }
+    label->setScale(style == DamageTextType::Touch ? 1.4f : 0.7f);
+    label->runAction(eng::Sequence::create(
+        {eng::Spawn::create(
+             {eng::EaseQuarticIn::create(eng::FadeOut::create(0.35f)),
+              eng::EaseQuarticIn::create(eng::MoveBy::create(0.35f, eng::Vec2(0.0f, 100.0f)))}),
+         eng::RemoveSelf::create()}));
+    scene->addChild(label, kDamageTextZOrder);
 }
 
 void BaseMonster::CreateEffect(int index, const eng::Vec2& point) {

@@ -104,8 +104,16 @@ public:
     // `count` coins of total / count each, added to the scene.
     void CreateCoin(int kind, Number total, int count);
 
+    // Damage numbers: taps and hero hits, and the bursting ones above them.
+    static constexpr const char* kDamageFont = "UI/font_damage.fnt";
+    static constexpr int kDamageTextZOrder = 6;
+    static constexpr int kBurstDamageTextZOrder = 7;
+
 protected:
     BaseMonster() = default;
+    // The floating damage number of that style at a point of the scene, as
+    // the battle and the world stage both draw it.
+    void ShowDamageLabel(Number value, DamageTextType style, const eng::Vec2& at);
     // Routes the armature's movement events to AnimationEventCallback.
     void ListenToMovements();
 };

@@ -199,3 +199,15 @@ void BaseScene::ChangeReconnectScene(int code) {
     runAction(eng::CallFunction::create(
         [code] { Document::getInstance()->ReplaceSceneReconnect(code); }));
 }
+
+int BaseScene::UnitZOrder(int slot) {
+    switch (slot) {
+        case 1:
+        case 3:
+            return 5;
+        case 4:
+            return 3;
+        default:
+            return 2;
+    }
+}

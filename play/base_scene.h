@@ -55,6 +55,9 @@ public:
     static constexpr int kCoinZOrder = 9;
     static constexpr int kEffectZOrder = 50;
     static constexpr int kUILayerZOrder = 51;
+    // Z order of a hero unit by its party slot: slots 1 and 3 in front, then
+    // 4, then 2 and 5.
+    static int UnitZOrder(int slot);
 
     ~BaseScene() override;
 

@@ -42,6 +42,28 @@ BattleCoin* BattleCoin::create(int kind, Number value) {
     return coin;
 }
 
+BattleCoin::~BattleCoin() {
+    if (image != nullptr) {
+        image->release();
+    }
+}
+
+eng::Node* BattleCoin::Picture() {
+    if (image != nullptr && image->getParent() != this) {
+        image->release();
+        image = nullptr;
+    }
+    return image;
+}
+
+void BattleCoin::DropPicture() {
+    if (Picture() != nullptr) {
+        image->removeFromParent();
+        image->release();
+        image = nullptr;
+    }
+}
+
 bool BattleCoin::init(int coinKind, Number coinValue) {
     if (!eng::Node::init()) {
         return false;
@@ -94,6 +116,7 @@ bool BattleCoin::init(int coinKind, Number coinValue) {
     eng::BezierPath path{eng::Vec2(0.0f, kFlightHeight), eng::Vec2(x, kFlightHeight),
                          eng::Vec2(x, y)};
     if (image != nullptr) {
+        image->retain();
         addChild(image);
     }
     runAction(eng::Sequence::create({
@@ -108,7 +131,7 @@ bool BattleCoin::init(int coinKind, Number coinValue) {
 void BattleCoin::StopAnimation() {
     ChangeState(Landed);
     if (kind == Gold) {
-        if (auto* spin = dynamic_cast<AnimationObject*>(image)) {
+        if (auto* spin = dynamic_cast<AnimationObject*>(Picture())) {
             spin->Stop();
         }
     }
@@ -119,11 +142,12 @@ void BattleCoin::ChangeState(State next) {
 }
 
 void BattleCoin::CheckTouch(const eng::Vec2& point) {
-    if (state != Landed || image == nullptr) {
+    eng::Node* picture = Picture();
+    if (state != Landed || picture == nullptr) {
         return;
     }
-    eng::Vec2 origin = image->convertToWorldSpace(eng::Vec2(0.0f, 0.0f));
-    const eng::Size& size = image->getContentSize();
+    eng::Vec2 origin = picture->convertToWorldSpace(eng::Vec2(0.0f, 0.0f));
+    const eng::Size& size = picture->getContentSize();
     eng::Rect rect(origin.x, origin.y, size.width, size.height);
     if (!rect.containsPoint(point)) {
         return;
@@ -148,10 +172,7 @@ void BattleCoin::RemoveCoin() {
     } else if (sceneType == SceneType::World) {
         stopAllActions();
     }
-    if (image != nullptr) {
-        image->removeFromParent();
-        image = nullptr;
-    }
+    DropPicture();
     if (auto* scene = dynamic_cast<BaseScene*>(doc->getCurrentScene())) {
         scene->RemoveCoin(this);
     }

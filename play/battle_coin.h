@@ -40,13 +40,17 @@ public:
     static constexpr const char* kStoneTextKey = "StoneAcquire";
 
     // ---- fields ----
-    eng::Node* image = nullptr;  // the picture (a child), or null when it is missing
-    Number value;                // gold; the weapon or hero index; the gem count
+    // The picture (a child, retained), or null when it is missing. A picture
+    // can leave by itself (an effect without its record ends at once), so
+    // the coin reads it through Picture().
+    eng::Node* image = nullptr;
+    Number value;  // gold; the weapon or hero index; the gem count
     State state = Flying;
     int kind = Gold;
 
     // Autoreleased; the scene that adds it keeps it.
     static BattleCoin* create(int kind, Number value);
+    ~BattleCoin() override;
     bool init(int coinKind, Number coinValue);
 
     // The swipe test at a world point: a landed coin under it is collected
@@ -64,5 +68,10 @@ public:
     eng::Node* getMoneyText() const { return moneyText_; }
 
 private:
+    // The picture while it is still on the coin; one that has left is let go.
+    eng::Node* Picture();
+    // Takes the picture off the coin and lets it go.
+    void DropPicture();
+
     eng::Node* moneyText_ = nullptr;  // a child
 };

@@ -34,8 +34,6 @@ constexpr int kSoundDrop = 31;
 // Z orders: the boss auras inside the monster, damage texts in the scene.
 constexpr int kZBossFront = 100;
 constexpr int kZBossBack = -1;
-constexpr int kZDamageText = 6;
-constexpr int kZDamageTextStrong = 7;
 constexpr int kZLuckyEffect = 50;
 // Coin counts of a drop.
 constexpr int kNormalCoinsMin = 3;
@@ -142,7 +140,7 @@ void BattleMonster::ClickDamage(const eng::Vec2& point) {
                                     1);
         }
     }
-    if (getHP() <= Number(0)) {
+    if (getHP().IsMinus()) {
         Die();
     } else {
         ChangeState(State::ClickDamaged);
@@ -155,7 +153,7 @@ void BattleMonster::DpsDamage(float dt) {
         return;
     }
     pendingSeconds += dt;
-    if (getHP() <= Number(0)) {
+    if (getHP().IsMinus()) {
         Die();
         return;
     }
@@ -200,38 +198,11 @@ float BattleMonster::getHpPercent() {
 // ---- damage numbers ----
 
 void BattleMonster::ShowDamageText(Number value, DamageTextType style) {
-    eng::BitmapFontLabel* label = eng::BitmapFontLabel::create(kDamageFont, value.getString());
-    if (label == nullptr || battleScene == nullptr) {
+    if (battleScene == nullptr) {
         return;
     }
-    label->setPosition(doc()->getDataPointValue(DataTable::Position, "Battle_Damage_Font"));
-    const bool strong = style == DamageTextType::Critical || style == DamageTextType::Skill;
-    if (strong) {
-        label->setColor(eng::Color3B(255, 220, 43));
-        label->setScaleX(10.0f);
-        label->setScaleY(0.0f);
-        label->runAction(eng::Sequence::create(
-            {eng::ScaleTo::create(0.15f, 5.0f, 0.04f), eng::ScaleTo::create(0.1f, 1.0f, 4.0f),
-             eng::ScaleTo::create(0.1f, 2.0f, 2.0f), eng::Delay::create(0.5f),
-             eng::Spawn::create(
-                 {eng::EaseQuarticIn::create(eng::FadeOut::create(0.5f)),
-                  eng::EaseQuarticIn::create(eng::MoveBy::create(0.5f, eng::Vec2(0.0f, 100.0f)))}),
-             eng::RemoveSelf::create()}));
-        battleScene->addChild(label, kZDamageTextStrong);
-        return;
-    }
-    if (style == DamageTextType::HeroStrong) {
-        label->setColor(eng::Color3B(255, 50, 40));
-    } else {
-        label->setColor(eng::Color3B(255, 142, 40));
-    }
-    label->setScale(style == DamageTextType::Touch ? 1.4f : 0.7f);
-    label->runAction(eng::Sequence::create(
-        {eng::Spawn::create(
-             {eng::EaseQuarticIn::create(eng::FadeOut::create(0.35f)),
-              eng::EaseQuarticIn::create(eng::MoveBy::create(0.35f, eng::Vec2(0.0f, 100.0f)))}),
-         eng::RemoveSelf::create()}));
-    battleScene->addChild(label, kZDamageText);
+    ShowDamageLabel(value, style,
+                    doc()->getDataPointValue(DataTable::Position, "Battle_Damage_Font"));
 }
 
 // ---- drops ----

@@ -40,7 +40,6 @@ public:
     // The highest design grade a goblin's hero and weapon stone may have.
     static constexpr int kGoblinHeroMaxGrade = 3;
     static constexpr int kGoblinWeaponMaxGrade = 2;
-    static constexpr const char* kDamageFont = "UI/font_damage.fnt";
 
     static BattleMonster* create(const Share::Monster* monster, BattleScene* scene);
 

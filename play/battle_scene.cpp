@@ -38,19 +38,6 @@ int AccountStageLevel() {
     return account != nullptr ? account->stage_lv : 0;
 }
 
-// Z order of a hero unit by its party slot: the front row over the back.
-int CharacterZOrder(int slot) {
-    switch (slot) {
-        case 1:
-        case 3:
-            return 5;
-        case 4:
-            return 3;
-        default:
-            return 2;
-    }
-}
-
 }  // namespace
 
 // ---- creation ----
@@ -436,7 +423,7 @@ void BattleScene::CreateCharacter() {
             continue;
         }
         characters[hero->pos] = unit;
-        addChild(unit, CharacterZOrder(slot));
+        addChild(unit, UnitZOrder(slot));
     }
 }
 

@@ -149,16 +149,6 @@ void WorldMonster::DpsDamage(float dt) {
     }
 }
 
-void WorldMonster::Damage(Number amount) {
-    BaseMonster::Damage(amount);
-    // Numbers order by their unit first, so a blow far past zero reads as
-    // above it: the sign of the hit points decides.
-    if (!dead && state != State::Die && data != nullptr && data->type != kTypeGoblin &&
-        getHP().IsMinus()) {
-        Die();
-    }
-}
-
 void WorldMonster::DamagePercent(float percent) {
     Number d = MaxHP() * percent / 100.0f;
     if (worldScene != nullptr && d > worldScene->bestSkillHit) {
@@ -182,51 +172,6 @@ void WorldMonster::ShowDamageText(Number value, DamageTextType style) {
     }
     ShowDamageLabel(value, style,
                     Doc().getDataPointValue(DataTable::Position, "World_Damage_Font"));
-}
-
-void WorldMonster::ShowDamageLabel(Number value, DamageTextType style, const eng::Vec2& at) {
-    if (scene == nullptr) {
-        return;
-    }
-    eng::BitmapFontLabel* label = eng::BitmapFontLabel::create(kDamageFont, value.getString());
-    label->setPosition(at);
-    const bool burst = style == DamageTextType::Critical || style == DamageTextType::Skill;
-    switch (style) {
-        case DamageTextType::Touch:
-            label->setColor(eng::Color3B(255, 142, 40));
-            label->setScale(1.4f);
-            break;
-        case DamageTextType::Hero:
-            label->setColor(eng::Color3B(255, 142, 40));
-            label->setScale(0.7f);
-            break;
-        case DamageTextType::HeroStrong:
-            label->setColor(eng::Color3B(255, 50, 40));
-            label->setScale(0.7f);
-            break;
-        default:
-            label->setColor(eng::Color3B(255, 220, 43));
-            label->setScaleX(10.0f);
-            label->setScaleY(0.0f);
-            break;
-    }
-    if (burst) {
-        label->runAction(eng::Sequence::create(
-            {eng::ScaleTo::create(0.15f, 5.0f, 0.04f), eng::ScaleTo::create(0.1f, 1.0f, 4.0f),
-             eng::ScaleTo::create(0.1f, 2.0f, 2.0f), eng::Delay::create(0.5f),
-             eng::Spawn::create(
-                 {eng::EaseRateIn::create(eng::MoveBy::create(0.5f, eng::Vec2(0.0f, 100.0f)), 2.0f),
-                  eng::FadeOut::create(0.5f)}),
-             eng::RemoveSelf::create()}));
-        scene->addChild(label, kBurstTextZOrder);
-    } else {
-        label->runAction(eng::Sequence::create(
-            {eng::Spawn::create({eng::EaseRateIn::create(
-                                     eng::MoveBy::create(0.35f, eng::Vec2(0.0f, 100.0f)), 2.0f),
-                                 eng::FadeOut::create(0.35f)}),
-             eng::RemoveSelf::create()}));
-        scene->addChild(label, kTextZOrder);
-    }
 }
 
 void WorldMonster::CreateCoin() {

@@ -29,20 +29,6 @@ Document& Doc() {
 
 const char* const kAutoTapKey = "WorldAutoClick";
 
-// Z orders of the hero units by slot: slots 1 and 3 in front, then 4, then
-// 2 and 5.
-int UnitZOrder(int slot) {
-    switch (slot) {
-        case 1:
-        case 3:
-            return 5;
-        case 4:
-            return 3;
-        default:
-            return 2;
-    }
-}
-
 bool TypeIn(int type, std::initializer_list<int> types) {
     for (int t : types) {
         if (t == type) {

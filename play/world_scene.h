@@ -172,10 +172,6 @@ public:
     static constexpr int kBossBackZOrder = -1;
     static constexpr int kSoundCritical = 20;
     static constexpr int kSoundTapFirst = 17;  // 17, 18 or 19 at random
-    static constexpr const char* kDamageFont = "UI/font_damage.fnt";
-    // Damage numbers: taps and hero hits, and the bursting ones above them.
-    static constexpr int kTextZOrder = 6;
-    static constexpr int kBurstTextZOrder = 7;
 
     static WorldMonster* create(const Share::Monster* monster, WorldScene* scene);
 
@@ -184,7 +180,6 @@ public:
 
     void ClickDamage(const eng::Vec2& point) override;
     void DpsDamage(float dt) override;
-    void Damage(Number amount) override;
     void DamagePercent(float percent) override;
     void ShowDamageText(Number value, DamageTextType style) override;
     void CreateCoin() override;
@@ -203,8 +198,6 @@ public:
 private:
     // Scale, armature and skins of the design record.
     void InitArmature(const Share::Monster* monster);
-    // The floating damage number of that style at a scene point.
-    void ShowDamageLabel(Number value, DamageTextType style, const eng::Vec2& at);
 
     bool isBoss = false;
     bool dead = false;

@@ -162,6 +162,12 @@ protected:
         return true;
     }
 
+    // Exactly `n` frames, each after a short wait when nothing is pending.
+    void RunFrames(int n) {
+        int left = n;
+        RunUntil([&] { return left-- <= 0; });
+    }
+
     // Waits, without running a frame, until something (an HTTP answer) has
     // been posted to the main thread.
     bool WaitForPosted(int limitMs = 20000) {

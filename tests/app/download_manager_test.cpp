@@ -486,8 +486,10 @@ TEST_F(DownloadManagerTest, AFileThatKeepsFailingWaitsLongerEachTimeThenEndsTheC
     EXPECT_FALSE(dm_->stepCallback);
     EXPECT_EQ(iotest::ReadFile(Writable("dbver.dat")), "0");
     EXPECT_EQ(iotest::ReadFile(Writable("ShareData.json")), kOldShare);
-    // Nothing more is fetched after the end.
-    RunUntil([] { return false; }, 300);
+    // Nothing more is fetched after the end: frames well past the wait the
+    // next retry would have had (a count of frames, not of wall time, which
+    // a loaded machine stretches).
+    RunFrames(static_cast<int>(framesPerSecond * DataManager::RetryDelay(3)) * 2);
     EXPECT_EQ(DownloadsStarted("ShareData.json"), 3);
 
     server_->ClearFaults();
@@ -558,7 +560,10 @@ TEST_F(DownloadManagerTest, AnswerForAnotherSceneReachesNobody) {
     // The title is left before the answer comes: nothing is read.
     doc().SetScene(nullptr, SceneType::Battle);
     ASSERT_TRUE(RunUntil([&] { return ServerLogCount("POST Version_Check") == 1; }));
-    RunUntil([] { return false; }, 200);
+    // Until the queue has taken the answer (however long the machine takes),
+    // then a few frames for anything it might have started.
+    ASSERT_TRUE(RunUntil([&] { return net_->getCurrentRequest() == nullptr; }));
+    RunFrames(30);
     EXPECT_TRUE(results_.empty());
     EXPECT_EQ(dm_->state, DataManager::State::VersionCheck);
     EXPECT_EQ(ServerLogCount("GET"), 0);

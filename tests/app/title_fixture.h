@@ -198,6 +198,15 @@ protected:
         std::string text = doc().getDataDialogString(key);
         return Run([&] { return DialogText() == text; });
     }
+    // Runs until a dialog with `key`'s text opens after the one of that text
+    // still on screen has gone (an answered dialog fades out for a few frames
+    // with its text) and `also` holds. Without the first wait a round would
+    // be read off the old dialog, before its downloads have been made.
+    bool RunToNextDialog(const std::string& key, const std::function<bool()>& also) {
+        std::string text = doc().getDataDialogString(key);
+        return Run([&] { return DialogText() != text; }) &&
+               Run([&] { return DialogText() == text && also(); });
+    }
     // Lets the dialog finish opening, then taps its OK.
     bool TapDialogOk() {
         Frames(12);

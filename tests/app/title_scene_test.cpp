@@ -357,11 +357,11 @@ TEST_F(TitleTest, DigestThatStaysWrongShowsThePopupAfterEachRound) {
     doc().SetGameAgreement(true);
     AddFaults(bwserver::FaultKind::WrongChecksum, ServerAction::Version_Check, -1);
     StartTitle();
-    const std::string error = Dialog("NetworkError0");
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        ASSERT_TRUE(
-            Run([&] { return DialogText() == error && ServerPosts("Version_Check(1)") == round; }));
+        ASSERT_TRUE(RunToNextDialog("NetworkError0",
+                                    [&] { return ServerPosts("Version_Check(1)") == round; }));
+        EXPECT_EQ(ServerLogCount("GET ShareData.json"), round * DataManager::kMaxFileFailures);
         Frames(60);  // nothing more is fetched while the popup waits
         EXPECT_EQ(ServerLogCount("GET ShareData.json"), round * DataManager::kMaxFileFailures);
         EXPECT_EQ(ServerPosts("Version_Check(1)"), round);

@@ -88,6 +88,34 @@ TEST_F(BaseMonsterTest, DirectDamageToExactlyZeroKillsOnceAndShowsItsText) {
     EXPECT_EQ(m->texts.size(), 2u);
 }
 
+// Numbers order by their unit first, so hit points far below zero would read
+// as above it: the sign decides the death.
+TEST_F(BaseMonsterTest, DirectDamageKillsByTheSignOfTheHitPoints) {
+    struct Case {
+        const char* name;
+        Number hp;
+        Number damage;
+        bool dead;
+    };
+    const Case cases[] = {
+        {"one short", Number(1000), Number(999), false},
+        {"exactly zero", Number(1000), Number(1000), true},
+        {"exactly zero at unit 2", Number(9000000, 2), Number(9000000, 2), true},
+        {"a blow of a higher unit", Number(5000, 1), Number(9000000, 2), true},
+        {"far past zero", Number(500), Number(9999999, 40), true},
+        {"a high unit left", Number(9000000, 2), Number(9000000, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMonster* m = PutMonster();
+        m->hp = c.hp;
+        m->Damage(c.damage);
+        EXPECT_EQ(m->deaths, c.dead ? 1 : 0) << m->getHP().getString();
+        EXPECT_EQ(m->state == State::Die, c.dead);
+        m->removeFromParent();
+    }
+}
+
 TEST_F(BaseMonsterTest, ATapOnADeadMonsterKeepsDieAndItsEndRemovesTheMonster) {
     TestMonster* m = PutMonster();
     m->ChangeState(State::Start);

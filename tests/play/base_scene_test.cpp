@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input.h"
@@ -184,6 +185,15 @@ TEST_F(BaseSceneTest, ABackgroundChildMissingFromItsLayoutIsReportedAndSkipped) 
     expectedToasts = {"UI -- Child Not Found( Bg_Short-Pos_Ambient2 )\n"};
     EXPECT_EQ(Toasts(), expectedToasts);
     EXPECT_EQ(field->getBackground()->getChildByName("Pos_Ambient1")->getChildrenCount(), 1u);
+}
+
+// Both play scenes stack their hero units by slot: 1 and 3 in front, then 4,
+// then 2 and 5.
+TEST(BaseSceneUnits, UnitsStackByTheirPartySlot) {
+    const std::pair<int, int> cases[] = {{1, 5}, {2, 2}, {3, 5}, {4, 3}, {5, 2}};
+    for (const auto& [slot, z] : cases) {
+        EXPECT_EQ(BaseScene::UnitZOrder(slot), z) << "slot " << slot;
+    }
 }
 
 }  // namespace

@@ -301,4 +301,25 @@ TEST_F(BattleCoinTest, ACoinWithoutAPictureCannotBeSwipedAndStillCollectsItself)
     EXPECT_EQ(16 + FramesUntilCollected(coin), 30) << "half a second after landing";
 }
 
+// Without the spin's record the gold coin's picture is an empty effect that
+// removes itself at once: the coin lets it go, lands without it, cannot be
+// swiped, and still collects itself and credits its gold.
+TEST_F(BattleCoinTest, AGoldCoinWhosePictureRemovedItselfLandsAndStillCollectsItself) {
+    gd().shareData.animationObjects.erase(BattleCoin::kGoldAnimation);
+    expectedToasts = {"AnimationObject Data NULL(index-4)\n"};
+    BattleCoin* coin = Drop(BattleCoin::Gold, Number(500));
+    ASSERT_NE(coin->image, nullptr);
+    StepFrames(2);
+    EXPECT_EQ(coin->image->getParent(), nullptr) << "the empty effect has removed itself";
+    StepFrames(14);
+    ASSERT_EQ(coin->state, BattleCoin::Landed);
+    EXPECT_EQ(coin->image, nullptr);
+    eng::InputDispatcher::Instance().swipe(eng::Vec2(500, 300), eng::Vec2(780, 300), 40);
+    EXPECT_EQ(coin->state, BattleCoin::Landed);
+    EXPECT_EQ(Pending(), Number(0));
+    EXPECT_EQ(16 + FramesUntilCollected(coin), 30) << "half a second after landing";
+    EXPECT_EQ(Pending(), Number(500));
+    EXPECT_EQ(TextOf(coin), "+500");
+}
+
 }  // namespace

@@ -82,21 +82,14 @@ protected:
         stats().goblinTouchMax = 1000000;  // no goblin unless a test calls one
         stats().allStageMonsterChance = 0.0f;
         PutStage(1, 1);
-        // The coins' spin, as the packaged record has it.
-        auto spin = std::make_unique<Share::AnimationObject>();
-        spin->index = 4;
-        spin->fileType = 1;
-        spin->file = "Effect/CoinSpin_";
-        spin->endTag = 1;
-        spin->spriteNum = 8;
-        spin->spriteTime = 0.05f;
-        spin->Scale = 1.0f;
-        gd().shareData.animationObjects[4] = std::move(spin);
-        auto lucky = std::make_unique<Share::AnimationObject>(*gd().shareData.animationObjects[4]);
+        auto lucky = std::make_unique<Share::AnimationObject>();
         lucky->index = BattleMonster::kLuckyCoinEffect;
+        lucky->fileType = 1;
         lucky->file = "Effect/LuckyCoin_";
         lucky->endTag = 0;
         lucky->spriteNum = 10;
+        lucky->spriteTime = 0.05f;
+        lucky->Scale = 1.0f;
         gd().shareData.animationObjects[lucky->index] = std::move(lucky);
         auto ring = std::make_unique<Share::AnimationObject>();
         ring->index = BattleScene::kAutoTapEffect;

@@ -8,6 +8,7 @@
 
 #include "app/json_helper.h"
 #include "battle_fixture.h"
+#include "engine/bitmap_font.h"
 #include "play/animation_object.h"
 #include "play/battle_coin.h"
 
@@ -61,6 +62,93 @@ TEST_F(BattleMonsters, ABossLosesTheReductionPercentAndTheGaugeFollowsPercentDam
     boss->DamagePercent(50.0f);
     EXPECT_EQ(boss->getHP(), Number(250000)) << "a percent of the stage's hit points";
     EXPECT_EQ(boss->getHpPercent(), 25);
+}
+
+// A tap or the heroes' pending damage far past zero (hit points of a higher
+// unit than zero, below it) kills, as exactly zero does.
+TEST_F(BattleMonsters, TapsAndHeroDamageKillByTheSignOfTheHitPoints) {
+    struct Case {
+        const char* name;
+        Number hp;
+        bool byTap;
+        bool dead;
+    };
+    stats().tapDamage = Number(9000000, 2);
+    stats().totalDps = Number(9000000, 2);
+    const Case cases[] = {
+        {"a tap to exactly zero", Number(9000000, 2), true, true},
+        {"a tap of a higher unit", Number(5000, 1), true, true},
+        {"a tap that leaves some", Number(9000000, 3), true, false},
+        {"hero damage to exactly zero", Number(9000000, 2), false, true},
+        {"hero damage of a higher unit", Number(5000, 1), false, true},
+        {"hero damage that leaves some", Number(9000000, 3), false, false},
+    };
+    Run();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleMonster* m = Spawn(1);
+        m->hp = c.hp;
+        if (c.byTap) {
+            m->ClickDamage(MonsterPoint());
+        } else {
+            m->dps = stats().totalDps;  // one second of it is pending
+            m->DpsDamage(1.0f);
+        }
+        EXPECT_EQ(m->state == BaseMonster::State::Die, c.dead) << m->getHP().getString();
+        m->removeFromParent();
+    }
+}
+
+// Each style's damage number: colour, starting scale and z order, at the
+// battle's damage position; each leaves the scene when its motion ends.
+TEST_F(BattleMonsters, DamageNumbersDrawEachStyleByItsRow) {
+    using Style = BaseMonster::DamageTextType;
+    struct Case {
+        Style style;
+        eng::Color3B colour;
+        float scaleX;
+        float scaleY;
+        int z;
+        float seconds;  // until it has gone
+    };
+    const Case cases[] = {
+        {Style::Touch, eng::Color3B(255, 142, 40), 1.4f, 1.4f, 6, 0.35f},
+        {Style::Critical, eng::Color3B(255, 220, 43), 10.0f, 0.0f, 7, 1.35f},
+        {Style::Skill, eng::Color3B(255, 220, 43), 10.0f, 0.0f, 7, 1.35f},
+        {Style::Hero, eng::Color3B(255, 142, 40), 0.7f, 0.7f, 6, 0.35f},
+        {Style::HeroStrong, eng::Color3B(255, 50, 40), 0.7f, 0.7f, 6, 0.35f},
+    };
+    Run();
+    BattleMonster* m = Monster();
+    ASSERT_NE(m, nullptr);
+    auto labels = [&] {
+        std::vector<eng::BitmapFontLabel*> out;
+        for (eng::Node* child : scene->getChildren()) {
+            if (auto* label = dynamic_cast<eng::BitmapFontLabel*>(child)) {
+                out.push_back(label);
+            }
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        m->ShowDamageText(Number(1234), c.style);
+        std::vector<eng::BitmapFontLabel*> shown = labels();
+        ASSERT_EQ(shown.size(), 1u);
+        eng::BitmapFontLabel* label = shown[0];
+        EXPECT_EQ(label->getString(), "1,234");
+        EXPECT_EQ(label->getFontFile(), BaseMonster::kDamageFont);
+        EXPECT_EQ(label->getPosition(),
+                  doc().getDataPointValue(DataTable::Position, "Battle_Damage_Font"));
+        EXPECT_EQ(label->getColor().r, c.colour.r);
+        EXPECT_EQ(label->getColor().g, c.colour.g);
+        EXPECT_EQ(label->getColor().b, c.colour.b);
+        EXPECT_FLOAT_EQ(label->getScaleX(), c.scaleX);
+        EXPECT_FLOAT_EQ(label->getScaleY(), c.scaleY);
+        EXPECT_EQ(label->getLocalZOrder(), c.z);
+        StepSeconds(c.seconds + 0.1f);
+        EXPECT_TRUE(labels().empty());
+    }
 }
 
 TEST_F(BattleMonsters, EachGoblinTapDrawsOneRewardByItsPerMilleChances) {

@@ -61,9 +61,7 @@ protected:
         for (auto& entry : gd().shareData.monsters) {
             entry.second->FileName = kMonsterFile;
         }
-        // The gold coin's spin.
         PutFrames("CoinSpin_", {1, 2});
-        AddSpriteRecord(4, "CoinSpin_", 1, 2, 0.05f);
         // The auto-tap effect, looping.
         AddSpriteRecord(11, "CoinSpin_", 1, 2, 0.05f);
         AddArmatureRecord(900, "Animation/Effect/Fx_ReadyGo.ExportJson", 0, {"Play"});

@@ -8,6 +8,7 @@
 
 #include "app/network.h"
 #include "app/server_action.h"
+#include "engine/bitmap_font.h"
 #include "engine/director.h"
 #include "engine/sprite_frame_cache.h"
 #include "play/battle_coin.h"
@@ -225,6 +226,38 @@ TEST_F(WorldSceneTest, ABossSlainAfterTheEndLeavesTheStageLost) {
     EXPECT_EQ(scene->state, WorldScene::StateEnd);
     EXPECT_FALSE(scene->isClear);
     EXPECT_FLOAT_EQ(eng::Director::Instance().getTimeScale(), 1.0f);
+}
+
+// The world stage draws damage numbers as the battle does, at its own
+// position.
+TEST_F(WorldSceneTest, DamageNumbersAreTheBattlesAtTheWorldPosition) {
+    WorldScene* scene = Play();
+    ASSERT_NE(scene, nullptr);
+    auto newest = [&]() -> eng::BitmapFontLabel* {
+        eng::BitmapFontLabel* last = nullptr;
+        for (eng::Node* child : scene->getChildren()) {
+            if (auto* label = dynamic_cast<eng::BitmapFontLabel*>(child)) {
+                last = label;
+            }
+        }
+        return last;
+    };
+    Monster()->ShowDamageText(Number(77), BaseMonster::DamageTextType::Touch);
+    eng::BitmapFontLabel* touch = newest();
+    ASSERT_NE(touch, nullptr);
+    EXPECT_EQ(touch->getString(), "77");
+    EXPECT_EQ(touch->getPosition(),
+              doc().getDataPointValue(DataTable::Position, "World_Damage_Font"));
+    EXPECT_FLOAT_EQ(touch->getScaleX(), 1.4f);
+    EXPECT_EQ(touch->getLocalZOrder(), BaseMonster::kDamageTextZOrder);
+    Monster()->ShowDamageText(Number(88), BaseMonster::DamageTextType::Critical);
+    eng::BitmapFontLabel* burst = newest();
+    ASSERT_NE(burst, nullptr);
+    EXPECT_EQ(burst->getString(), "88");
+    EXPECT_EQ(burst->getColor().b, 43);
+    EXPECT_FLOAT_EQ(burst->getScaleX(), 10.0f);
+    EXPECT_FLOAT_EQ(burst->getScaleY(), 0.0f);
+    EXPECT_EQ(burst->getLocalZOrder(), BaseMonster::kBurstDamageTextZOrder);
 }
 
 // Numbers order by unit first, so hit points far below zero read as above
