@@ -21,9 +21,15 @@ void AppDelegate::RegisterScenes() {
     Document::RegisterSceneFactory(SceneType::Logo, [] { return LogoScene::create(); });
     Document::RegisterSceneFactory(SceneType::Title, [] { return MainScene::create(); });
     Document::RegisterSceneFactory(SceneType::Prologue, [] { return PrologueScene::create(); });
-    // The battle screen is a stand-in so far: reaching it is reaching play.
-    Document::RegisterSceneFactory(SceneType::Battle,
-                                   [] { return eng::CreateNode<BattleScene>(); });
+    // ---- the battle scene: the normal entry, the return from a world stage
+    // and the return from the raid ----
+    Document::RegisterSceneFactory(SceneType::Battle, [] { return BattleScene::create(); });
+    Document::RegisterBattleReturnFactory(
+        [](const Share::WorldStage* stage, const Document::Party& party, int button) {
+            return BattleScene::create(stage, party, button);
+        });
+    Document::RegisterBattleFromWorldbossFactory([] { return BattleScene::create(true); });
+    // ---- end of the battle scene ----
     Document::RegisterReconnectSceneFactory(
         [](int code) { return ReconnectScene::createWithCode(code); });
 }

@@ -223,18 +223,19 @@ void Document::PreloadScene(int kind) {
     preloadSceneType_ = kind;
 }
 
-void Document::ReplaceSceneReady() {
+void Document::ReplaceSceneReady(const eng::Scene* next) {
     if (currentScene_ != nullptr) {
         currentScene_->unscheduleAllCallbacks();
     }
-    eng::Director::Instance().stopAllActions();
+    eng::Director::Instance().stopAllActionsExcept(next);
     SetPauseApp(false);
 }
 
 void Document::ReplaceScene(int kind) {
-    ReplaceSceneReady();
+    bool usePreload = preloadScene_ != nullptr && preloadSceneType_ == kind;
+    ReplaceSceneReady(usePreload ? preloadScene_ : nullptr);
     currentSceneType_ = kind;
-    if (preloadScene_ != nullptr && preloadSceneType_ == kind) {
+    if (usePreload) {
         // Taken out of the slot now, so that a preload the new scene makes
         // while it is shown (the logo preloads the title) stays.
         eng::Scene* preloaded = preloadScene_;
@@ -835,15 +836,16 @@ void Document::CalLocalPush() {
         Number missing = data->getMoneyCapacity(0) - data->getMoney();
         Number dps = data->statData.totalDps;
         if (!dps.IsMinus()) {
-            float secondsPerKill = stage->hp.CalFloatShare(dps) +
-                                   static_cast<float>(getDataDoubleValue(0, "Monster_Spawn_Interval"));
+            float secondsPerKill =
+                stage->hp.CalFloatShare(dps) +
+                static_cast<float>(getDataDoubleValue(0, "Monster_Spawn_Interval"));
             bool tooSlowForBoss = stage->is_boss && secondsPerKill > data->statData.bossClearTime;
             if (!tooSlowForBoss) {
                 float kills = missing.CalFloatShare(stage->drop_money) + 1.0f;
                 // Held to the int range: a huge share would be undefined as an int.
-                double total = static_cast<double>(secondsPerKill) *
-                               static_cast<double>(static_cast<long long>(
-                                   std::min(kills, 2147483647.0f)));
+                double total =
+                    static_cast<double>(secondsPerKill) *
+                    static_cast<double>(static_cast<long long>(std::min(kills, 2147483647.0f)));
                 int seconds = total >= 2147483647.0 ? 2147483647 : static_cast<int>(total);
                 eng::Log("Money Push Time : %d", seconds);
                 if (seconds > 0) {

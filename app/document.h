@@ -175,8 +175,10 @@ public:
     // still recorded. A scene preloaded before is released.
     void PreloadScene(int kind);
     // Stops the running scene's schedules and every action, and resumes the
-    // game clock.
-    void ReplaceSceneReady();
+    // game clock. The actions of `next`, the scene being switched to, and of
+    // its children go on: a scene built ahead of time keeps what its set-up
+    // started.
+    void ReplaceSceneReady(const eng::Scene* next = nullptr);
     // Switches to a scene of that kind: the preloaded one when it is of that
     // kind, else a new one (a preloaded scene of another kind is released).
     void ReplaceScene(int kind);

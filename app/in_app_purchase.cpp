@@ -1,17 +1,28 @@
 #include "app/in_app_purchase.h"
 
+#include <algorithm>
 #include <functional>
 
-#include "battle_ui/battle_ui_layer.h"
-#include "play/battle_scene.h"
 #include "app/document.h"
 #include "app/server_action.h"
+#include "battle_ui/battle_ui_layer.h"
 #include "core/game_data.h"
+#include "engine/director.h"
 #include "engine/log.h"
+#include "engine/scheduler.h"
 #include "platform/static_bridge.h"
+#include "play/battle_scene.h"
+
+namespace {
+constexpr const char* kResendKey = "InAppPurchase::Resend";
+}  // namespace
 
 InAppPurchase::InAppPurchase() {
     Init();
+}
+
+InAppPurchase::~InAppPurchase() {
+    eng::Director::Instance().getScheduler().unschedule(this, kResendKey);
 }
 
 void InAppPurchase::Init() {
@@ -52,6 +63,8 @@ void InAppPurchase::onSuccess(const std::string& receipt, const std::string& sig
     receipt_ = receipt;
     signature_ = signature;
     consumed_ = false;
+    resendDelay_ = 0.0f;
+    eng::Director::Instance().getScheduler().unschedule(this, kResendKey);
     Send();
     // A receipt and its signature are as good as the purchase: never logged.
     eng::Log("IAP - onSuccess(***,***)");
@@ -76,7 +89,20 @@ void InAppPurchase::Send() {
     scene->uiLayer->InappReward(productId_, key_, receipt_, signature_, [this] { Consume(); });
 }
 
+void InAppPurchase::Resend() {
+    resendDelay_ =
+        resendDelay_ <= 0.0f ? kFirstResendDelay : std::min(resendDelay_ * 2.0f, kMaxResendDelay);
+    eng::Log("IAP - resend in %.1f s", resendDelay_);
+    eng::Director::Instance().getScheduler().scheduleOnce(
+        this, kResendKey, [this](float) { Send(); }, resendDelay_);
+}
+
+bool InAppPurchase::isResendPending() const {
+    return eng::Director::Instance().getScheduler().isScheduled(this, kResendKey);
+}
+
 void InAppPurchase::Consume() {
+    resendDelay_ = 0.0f;
     if (consumed_ || receipt_.empty()) {
         return;
     }

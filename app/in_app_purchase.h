@@ -26,6 +26,7 @@ public:
     static constexpr int kFailureStore = 104;
 
     InAppPurchase();
+    ~InAppPurchase();
     InAppPurchase(const InAppPurchase&) = delete;
     InAppPurchase& operator=(const InAppPurchase&) = delete;
 
@@ -52,6 +53,16 @@ public:
     // grant the purchase; Consume follows the grant. Elsewhere nothing is
     // sent and the purchase is restored at the next start.
     void Send();
+    // A report the server did not receive: Send again after a pause that
+    // starts at kFirstResendDelay and doubles with each further failure up
+    // to kMaxResendDelay, so that an unreachable server is not hammered; the
+    // report is never dropped. A new purchase or a grant starts the pause
+    // over.
+    void Resend();
+    float getResendDelay() const { return resendDelay_; }
+    bool isResendPending() const;
+    static constexpr float kFirstResendDelay = 0.5f;
+    static constexpr float kMaxResendDelay = 30.0f;
     // Consumes the stored receipt in the store (once per receipt) and, with
     // the player's data loaded, sends the analytics event 7 with the product
     // id and the current stage.
@@ -74,4 +85,6 @@ private:
     // The stored receipt was consumed already: a second grant of the same
     // purchase must not consume it again.
     bool consumed_ = false;
+    // The pause before the next resend; 0 until the first failure.
+    float resendDelay_ = 0.0f;
 };

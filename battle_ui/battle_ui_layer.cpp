@@ -8,6 +8,7 @@
 #include "app/network.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "play/battle_monster.h"
 #include "play/battle_scene.h"
 
 BattleUILayer* BattleUILayer::create() {
@@ -119,8 +120,9 @@ void BattleUILayer::InappReward(const std::string& productId, const std::string&
         [callback = std::move(callback)](HttpResultData result) {
             Document* doc = Document::getInstance();
             if (result.errorText) {
-                // The grant must reach the server: the purchase goes again.
-                doc->getInAppPurchase()->Send();
+                // The grant must reach the server: the purchase goes again,
+                // after a pause that grows while the server is out of reach.
+                doc->getInAppPurchase()->Resend();
                 return;
             }
             if (result.resultCode != ResultCode::Success) {
@@ -138,4 +140,69 @@ void BattleUILayer::InappReward(const std::string& productId, const std::string&
 
 void BattleUILayer::CouponResult(int gems) {
     calls.push_back("CouponResult(" + std::to_string(gems) + ")");
+}
+
+// ---- fairy rewards ----
+
+void BattleUILayer::FairyADShow(Number gold) {
+    calls.push_back("FairyADShow(" + gold.getString() + ")");
+}
+
+void BattleUILayer::OpenFairyShop() {
+    calls.push_back("OpenFairyShop()");
+}
+
+// ---- the battle scene's calls ----
+
+void BattleUILayer::update(float dt) {
+    ++updateCount;
+}
+
+void BattleUILayer::initWorldPopup(const Share::WorldStage* stage,
+                                   const std::map<int, Resource::Character*>& party, int button) {
+    std::string where = stage != nullptr
+                            ? std::to_string(stage->area) + "," + std::to_string(stage->stage)
+                            : "none";
+    calls.push_back("initWorldPopup(" + where + "," + std::to_string(party.size()) + "," +
+                    std::to_string(button) + ")");
+}
+
+void BattleUILayer::initWorldbossPopup() {
+    calls.push_back("initWorldbossPopup()");
+}
+
+void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
+    calls.push_back("CreatePopupBackProg(" + std::to_string(kills.getFullInt64()) + "," +
+                    gold.getString() + ")");
+}
+
+void BattleUILayer::CreatePopupGameExit() {
+    calls.push_back("CreatePopupGameExit()");
+}
+
+void BattleUILayer::ClosePopupAll() {
+    calls.push_back("ClosePopupAll()");
+}
+
+void BattleUILayer::ServerWait(bool start, int action, std::function<void()> callback,
+                               int overlayKind) {
+    calls.push_back("ServerWait(" + std::string(start ? "1" : "0") + "," + std::to_string(action) +
+                    "," + std::to_string(overlayKind) + ")");
+}
+
+void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
+    if (reward == nullptr) {
+        calls.push_back("CreatePopupGoblinReward(none)");
+        return;
+    }
+    auto stones = [](const std::map<int, int>& counts) {
+        std::string text;
+        for (const auto& [index, n] : counts) {
+            text += (text.empty() ? "" : ";") + std::to_string(index) + "x" + std::to_string(n);
+        }
+        return text;
+    };
+    calls.push_back("CreatePopupGoblinReward(" + reward->money.getString() + "," +
+                    std::to_string(reward->cashCount) + "," + stones(reward->characterStones) +
+                    "," + stones(reward->weaponStones) + ")");
 }

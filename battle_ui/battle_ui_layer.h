@@ -13,8 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/number.h"
 #include "core/resource_records.h"
+#include "core/share_records.h"
 #include "ui/ui_root.h"
+
+struct GoblinRewardData;
 
 class BattleUILayer : public UILayer {
 public:
@@ -72,6 +76,37 @@ public:
     // A redeemed coupon's result from the platform; recorded as
     // "CouponResult(<gems>)".
     virtual void CouponResult(int gems);
+
+    // ---- fairy rewards ----
+    // The gold gift of a caught fairy, offered with an advertisement;
+    // recorded as "FairyADShow(<gold as shown>)".
+    void FairyADShow(Number gold);
+    // A caught fairy opened the fairy shop; recorded as "OpenFairyShop()".
+    void OpenFairyShop();
+
+    // ---- the battle scene's calls ----
+    // What the battle scene asks of its layer. The stand-in records each call
+    // in `calls` ("CreatePopupBackProg(342,3,420)": numbers as their display
+    // text) and counts the frame updates.
+    void update(float dt) override;
+    // The return from a world stage and from the raid.
+    virtual void initWorldPopup(const Share::WorldStage* stage,
+                                const std::map<int, Resource::Character*>& party, int button);
+    virtual void initWorldbossPopup();
+    // The offline earnings popup.
+    virtual void CreatePopupBackProg(Number kills, Number gold);
+    // The back key during the tutorial, and after it.
+    virtual void CreatePopupGameExit();
+    virtual void ClosePopupAll();
+    // Starts (start true) or finishes the wait for a server action; the
+    // stand-in only records "ServerWait(<start>,<action>,<overlay kind>)".
+    virtual void ServerWait(bool start, int action, std::function<void()> callback,
+                            int overlayKind);
+    // What one goblin gave, recorded by value as
+    // "CreatePopupGoblinReward(<gold>,<gems>,<hero>x<n>;...,<weapon>x<n>;...)".
+    virtual void CreatePopupGoblinReward(const GoblinRewardData* reward);
+    int updateCount = 0;
+    // ---- end of the battle scene's calls ----
 
     std::vector<std::string> calls;
 

@@ -140,6 +140,37 @@ void ActionManager::removeAllActions() {
     }
 }
 
+namespace {
+
+bool IsInTree(const Node* node, const Node* root) {
+    for (; node != nullptr; node = node->getParent()) {
+        if (node == root) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void ActionManager::removeAllActionsExcept(const Node* keep) {
+    if (keep == nullptr) {
+        removeAllActions();
+        return;
+    }
+    for (auto* list : {&entries_, &added_}) {
+        for (size_t i = 0; i < list->size(); ++i) {
+            Entry& entry = (*list)[i];
+            if (!entry.removed && !IsInTree(entry.target, keep)) {
+                markRemoved(entry);
+            }
+        }
+    }
+    if (!updating_) {
+        compact();
+    }
+}
+
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t count = 0;
     for (const auto* list : {&entries_, &added_}) {

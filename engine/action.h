@@ -104,6 +104,9 @@ public:
     void removeAllActionsFromTarget(Node* target);
     // Every running action of the engine.
     void removeAllActions();
+    // Every running action except those whose target is `keep` or one of its
+    // descendants (a scene built ahead of time keeps what it started).
+    void removeAllActionsExcept(const Node* keep);
     size_t getNumberOfRunningActions() const;
 
     // One action step: every running action in the order it was run.

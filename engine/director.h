@@ -104,6 +104,8 @@ public:
     ActionManager& getActionManager() { return actionManager_; }
     // Removes every running action of the engine.
     void stopAllActions() { actionManager_.removeAllActions(); }
+    // The same, but the actions of `keep` and its descendants go on.
+    void stopAllActionsExcept(const Node* keep) { actionManager_.removeAllActionsExcept(keep); }
     // Ends the engine: scenes exit and are released, every schedule, action,
     // touch and listener goes, the pool drains, and no frame runs any more.
     // Called from inside a frame or an input callback, the teardown waits

@@ -2,7 +2,8 @@
 """Writes the sample art of Brackwater's shared UI widgets in the stand-in
 engine's formats (engine/README.md): the hero armatures, the armatures of the
 effects the widgets show, and the sprite sheets of the widgets' images, of the
-design icons and of the armatures' skins.
+design icons and of the armatures' skins; also the battle field's fairy and
+messenger, with the messenger's messages and its place in the position table.
 
 It reads the design tables in assets/data/ (written by gen_sample_data.py),
 so run it after that script whenever heroes, weapons, skills or the effect
@@ -192,6 +193,84 @@ def bone_frames(records, size):
     return frames
 
 
+# ---- the main battle's art: monster armatures, the battle effects, the
+# damage font and the battle positions ----
+
+# Monster movements: "Idle" loops; "Start" and "ClickDamaged" return to
+# "Idle" when they complete; the end of "Die" removes the monster.
+MONSTER_MOVEMENTS = [("Start", 10, False), ("Idle", 30, True), ("ClickDamaged", 6, False),
+                     ("Die", 15, False)]
+MONSTER_SIZE = [240, 240]
+# Where the heroes' attack effects land on a monster (bones "Effect1" to
+# "Effect5", one per party slot; 3 and 5 trade places on the field).
+MONSTER_EFFECT_BONES = [[60, 150], [90, 60], [180, 150], [150, 60], [120, 200]]
+# Effects of the battle scene and its monsters (the auto-tap ring, the boss
+# auras) and the frames of the lucky drop's sparkle.
+BATTLE_EFFECTS = [11, 14, 15]
+BATTLE_EFFECT_MOVEMENTS = {"Start": (10, False), "Loop": (30, True)}
+BATTLE_EFFECT_SIZE = [260, 260]
+BATTLE_FRAME_EFFECTS = [981]
+# Design positions of the battle field, [x, y].
+MAIN_BATTLE_POSITIONS = {
+    "Battle_Monster": [930, 380],
+    "Battle_Damage_Font": [930, 560],
+}
+# The damage numbers' bitmap font: digits, the comma and the unit letters.
+DAMAGE_FONT = {"lineHeight": 48, "advance": 28,
+               "glyphs": {",": 10, ".": 10, " ": 12}}
+
+
+def monster_armatures(monsters):
+    """One file per monster armature: the skin bones of every record that
+    uses it (first image first) and the five effect bones."""
+    files = {}
+    for monster in monsters:
+        bones = files.setdefault(monster["FileName"], {})
+        for entry in monster.get("Bone", []):
+            bones.setdefault(entry["name"], [])
+            if entry["image"] not in bones[entry["name"]]:
+                bones[entry["name"]].append(entry["image"])
+    for path in sorted(files):
+        bones = []
+        for i, (bone, images) in enumerate(sorted(files[path].items())):
+            bones.append({"name": bone, "position": [120, 80 + 60 * i], "displays": images})
+        for n, position in enumerate(MONSTER_EFFECT_BONES, start=1):
+            bones.append({"name": "Effect%d" % n, "position": position, "display": -1})
+        write(path, armature(base_name(path), MONSTER_SIZE, bones, MONSTER_MOVEMENTS))
+    return sorted(files)
+
+
+def battle_effect_armatures(records):
+    by_index = {r["index"]: r for r in records}
+    for index in BATTLE_EFFECTS:
+        record = by_index[index]
+        movements = [(m,) + BATTLE_EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [130, 130], "displays": ["Effect/Glow_Battle.png"]}]
+        write(record["file"], armature(base_name(record["file"]), BATTLE_EFFECT_SIZE, bones,
+                                       movements))
+
+
+def battle_effect_frames(records):
+    by_index = {r["index"]: r for r in records}
+    frames = {"Effect/Glow_Battle.png": (260, 260)}
+    for index in BATTLE_FRAME_EFFECTS:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = (80, 80)
+    return frames
+
+
+def damage_font():
+    glyphs = dict(DAMAGE_FONT["glyphs"])
+    for c in "0123456789":
+        glyphs.setdefault(c, 28)
+    for c in "abcdefghijklmnopqrstuvwxyz":
+        glyphs.setdefault(c, 24)
+    write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
+
+# ---- end of the main battle's art ----
+
+
 def main():
     heroes = load("data_character.json", "Character")
     weapons = load("data_weapon.json", "Weapon")
@@ -210,15 +289,91 @@ def main():
           sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
     # The effect glows and the messenger's skins; the monsters' skins in two
     # halves by design order.
+    effect_frames = dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))
+    # The main battle's effect frames.
+    effect_frames.update(battle_effect_frames(records))
     write("Image/Characters_Effects1.plist",
-          sheet("Image/Characters_Effects1.png",
-                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
+          sheet("Image/Characters_Effects1.png", effect_frames))
+    # The main battle's armatures, font and positions.
+    monster_armatures(monsters)
+    battle_effect_armatures(records)
+    damage_font()
+    set_positions(MAIN_BATTLE_POSITIONS)
     half = (len(monsters) + 1) // 2
     write("Image/Monsters1.plist",
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
+    battle_unit_art(messengers)
     play_field_art(heroes, weapons, records)
+
+
+# ---- The fairy and the messenger of the battle field ----
+
+# Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
+# the messenger's "Idle1" loops between its scripts.
+FAIRY_FILE = "Animation/Fairy.ExportJson"
+FAIRY_MOVEMENTS = [("Idle", 12, True), ("Die", 9, False)]
+FAIRY_SIZE = [80, 80]
+FAIRY_IMAGES = {"Fairy/Fairy_Body.png": (60, 70), "Fairy/Fairy_Wing.png": (80, 50)}
+MESSENGER_FILE = "Animation/MessengerAnimation.ExportJson"
+MESSENGER_MOVEMENTS = [("Idle1", 30, True), ("Respawn", 15, False), ("Script1", 30, False),
+                       ("Script2", 36, False)]
+MESSENGER_SIZE = [140, 180]
+MESSENGER_IMAGES = {"Messenger/Body.png": (120, 160)}
+# The speech box, on the widget sheet.
+TEXTBOX_IMAGES = {"Textbox.png": (220, 90)}
+# Where the messenger stands: the lower left of the field, clear of the HUD.
+BATTLE_POSITIONS = {"Help_Monster": [150, 190]}
+HELP_MESSAGES = [
+    "Tap the monster faster for a combo bonus.",
+    "A fairy flies by now and then: catch it!",
+    "Swipe across the coins to pick them up.",
+    "Heroes in the party fight even while you rest.",
+    "Beat the boss before its timer runs out.",
+    "Fill the tap gauge to call the goblin.",
+    "Masteries make every hero stronger.",
+    "Clear raid achievements and I dress up.",
+]
+
+
+def add_frames(path, texture, frames):
+    """Adds frames to a sheet written above, laying the whole sheet out again."""
+    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
+        old = json.load(f)["frames"]
+    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
+    merged.update(frames)
+    write(path, sheet(texture, merged))
+
+
+def set_positions(positions):
+    """Sets entries of the position table, keeping the others."""
+    path = os.path.join(DATA, "data_pos.json")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    table.update(positions)
+    write("data/data_pos.json", table)
+
+
+def battle_unit_art(messengers):
+    """The fairy's and the messenger's armatures (the messenger's skin bones
+    show skin 0 until the game swaps them), the speech box, the messages and
+    the messenger's place."""
+    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
+        {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
+        {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
+    ], FAIRY_MOVEMENTS))
+    skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
+    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
+        {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
+        {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
+        {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
+    ], MESSENGER_MOVEMENTS))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
+               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
+    write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
+    set_positions(BATTLE_POSITIONS)
 
 
 # ---------------------------------------------------------------------------

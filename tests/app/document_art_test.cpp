@@ -59,6 +59,8 @@ TEST_F(DocumentArt, ChangeBoneReskinsTheBonesTheArmatureHas) {
 
 TEST_F(DocumentArt, FontPreloadReadsTheLanguageFontsAndTheGameFonts) {
     const char* font = R"({"lineHeight": 40, "advance": 24})";
+    // Only the fonts written here: the packaged ones stay out of sight.
+    eng::FileUtils::Instance().SetResourceRoot(folder_ / "no-packaged-assets");
     PutWritable("data/data_font.json", R"({"taiwan": ["UI/font_text.fnt"]})");
     PutWritable("UI/font_text.fnt", font);
     PutWritable("UI/font_gold.fnt", font);

@@ -125,6 +125,47 @@ TEST_F(DocumentScenes, PreloadedSceneOfTheKindIsShownWithoutBuildingAnother) {
     EXPECT_TRUE(Logged("finished:title1"));
 }
 
+TEST_F(DocumentScenes, SwitchToThePreloadedSceneKeepsItsHeldActionsAndStopsEveryOther) {
+    eng::Director& director = eng::Director::Instance();
+    doc().PreloadScene(SceneType::Battle);
+    eng::Scene* preloaded = doc().getPreloadScene();
+    // Its set-up started a timed call on a child; held until it runs.
+    int calls = 0;
+    eng::Node* unit = eng::Node::create();
+    preloaded->addChild(unit);
+    unit->runAction(eng::Sequence::create(
+        {eng::Delay::create(0.1f), eng::CallFunction::create([&calls] { ++calls; })}));
+    // Left by the old scene, and by a node in no scene at all.
+    eng::Node* old = eng::Node::create();
+    logo->addChild(old);
+    old->runAction(eng::MoveBy::create(10.0f, eng::Vec2(100.0f, 0.0f)));
+    eng::Node* loose = eng::Node::create();
+    loose->retain();
+    loose->runAction(eng::MoveBy::create(10.0f, eng::Vec2(100.0f, 0.0f)));
+
+    doc().ReplaceScene(SceneType::Battle);
+    EXPECT_EQ(doc().getCurrentScene(), preloaded);
+    EXPECT_EQ(unit->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(old->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(loose->getNumberOfRunningActions(), 0u);
+    loose->release();
+
+    director.stepFrames(5);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DocumentScenes, PreloadedSceneOfAnotherKindLosesItsHeldActionsWithIt) {
+    doc().PreloadScene(SceneType::Battle);
+    int calls = 0;
+    doc().getPreloadScene()->runAction(eng::CallFunction::create([&calls] { ++calls; }));
+
+    doc().ReplaceScene(SceneType::Title);
+    EXPECT_EQ(eng::Director::Instance().getActionManager().getNumberOfRunningActions(), 0u);
+    eng::Director::Instance().stepFrames(20);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(Logged("dtor:battle1"));
+}
+
 TEST_F(DocumentScenes, TitleWhileBattleIsPreloadedBuildsATitleAndReleasesTheBattle) {
     doc().PreloadScene(SceneType::Battle);
     eng::Director::Instance().stepFrame();

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "battle_ui/battle_ui_layer.h"
-#include "play/battle_scene.h"
 #include "app/in_app_purchase.h"
 #include "app/json_helper.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "play/battle_scene.h"
 #include "tests/app/codec_fixture.h"
 #include "tests/support/report_capture.h"
 
@@ -721,6 +721,7 @@ public:
 
 class RecordingBattleScene : public BattleScene {
 public:
+    RecordingBattleScene() : BattleScene(NoSetUp{}) {}
     bool init() override {
         if (!BattleScene::init()) {
             return false;

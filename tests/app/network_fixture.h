@@ -19,16 +19,16 @@
 #include <thread>
 #include <vector>
 
-#include "battle_ui/battle_ui_layer.h"
-#include "play/battle_scene.h"
 #include "app/document.h"
 #include "app/json_helper.h"
 #include "app/network.h"
 #include "app_fixture.h"
+#include "battle_ui/battle_ui_layer.h"
 #include "core/config.h"
 #include "core/game_data.h"
 #include "engine/director.h"
 #include "engine/main_thread.h"
+#include "play/battle_scene.h"
 #include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 
@@ -145,9 +145,11 @@ public:
     std::vector<Grant> grants;
 };
 
-// A battle scene (kind 3) that records the reconnect codes it is asked for.
+// A battle scene (kind 3) that records the reconnect codes it is asked for;
+// it skips the battle's own set-up (no monster, units or requests).
 class RecordingBattleScene : public BattleScene {
 public:
+    RecordingBattleScene() : BattleScene(NoSetUp{}) {}
     bool init() override {
         if (!BattleScene::init()) {
             return false;

@@ -276,6 +276,32 @@ TEST_F(EngineTest, StopOneActionAllOfANodeOrAllOfTheEngine) {
     EXPECT_EQ(0u, director().getActionManager().getNumberOfRunningActions());
 }
 
+TEST_F(EngineTest, StoppingAllButOneTreeKeepsThatNodeAndItsDescendants) {
+    eng::Scene* running = runScene();
+    Node* old = Probe(running);
+    // A scene built ahead of time: its actions wait until it runs.
+    eng::Scene* ahead = eng::Scene::create();
+    Node* child = Node::create();
+    Node* grandchild = Node::create();
+    ahead->addChild(child);
+    child->addChild(grandchild);
+    Node* loose = Node::create();
+    for (Node* n : {old, static_cast<Node*>(ahead), child, grandchild, loose}) {
+        n->runAction(eng::MoveBy::create(1.0f, Vec2(30, 0)));
+    }
+
+    director().stopAllActionsExcept(ahead);
+    EXPECT_EQ(0u, old->getNumberOfRunningActions());
+    EXPECT_EQ(0u, loose->getNumberOfRunningActions());
+    EXPECT_EQ(1u, ahead->getNumberOfRunningActions());
+    EXPECT_EQ(1u, child->getNumberOfRunningActions());
+    EXPECT_EQ(1u, grandchild->getNumberOfRunningActions());
+    EXPECT_EQ(3u, director().getActionManager().getNumberOfRunningActions());
+
+    director().stopAllActionsExcept(nullptr);
+    EXPECT_EQ(0u, director().getActionManager().getNumberOfRunningActions());
+}
+
 TEST_F(EngineTest, FadeChangesOnlyTheNodeItRunsOn) {
     eng::Scene* scene = runScene();
     Node* panel = Probe(scene);
