@@ -6,6 +6,10 @@
 #include "app/document.h"
 #include "app/in_app_purchase.h"
 #include "app/network.h"
+#include "battle_ui/alarms_help.h"
+#include "battle_ui/hud_monster_skill.h"
+#include "battle_ui/upgrade_popups.h"
+#include "core/game_data.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "play/battle_monster.h"
@@ -205,4 +209,157 @@ void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
     calls.push_back("CreatePopupGoblinReward(" + reward->money.getString() + "," +
                     std::to_string(reward->cashCount) + "," + stones(reward->characterStones) +
                     "," + stones(reward->weaponStones) + ")");
+}
+
+// ---- the HUD's seams ----
+
+void BattleUILayer::BattlePopupRoot::Clear() {
+    if (auto* battle = dynamic_cast<BattleUILayer*>(layer)) {
+        battle->ClosePopup(this);
+    }
+    UIPopupRoot::Clear();
+}
+
+void BattleUILayer::CreatePopup(int popupType) {
+    BattlePopupRoot* popup = nullptr;
+    int flag = -1;
+    switch (popupType) {
+        case kPopupMoney:
+            popup = new PopupMoney();
+            flag = 1;
+            break;
+        case kPopupMoneyFill:
+            popup = new PopupMoneyFill();
+            flag = 2;
+            break;
+        case kPopupTouch:
+            popup = new PopupTouch();
+            flag = 0;
+            break;
+        case kPopupSkill: {
+            auto* skill = new PopupSkill();
+            skill->Init(this);
+            SetPopupChecker(3, true);
+            popups[kPopupSkill] = skill;
+            UILayer::addChild(skill, kZPopup);
+            return;
+        }
+        default:
+            return;
+    }
+    popup->Init(this);
+    SetPopupChecker(flag, true);
+    popups[popupType] = popup;
+    UILayer::addChild(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupMastery(Resource::Mastery* mastery) {
+    if (mastery == nullptr || !mastery->isLearnAble) {
+        return;
+    }
+    auto* popup = new PopupMastery();
+    popup->Init(this, mastery);
+    popups[kPopupMastery] = popup;
+    UILayer::addChild(popup, kZPopup);
+}
+
+void BattleUILayer::ClosePopup(UIPopupRoot* popup) {
+    for (auto it = popups.begin(); it != popups.end(); ++it) {
+        if (it->second == popup) {
+            popups.erase(it);
+            Document::getInstance()->PlayEffect(kSoundPopupRemoved);
+            return;
+        }
+    }
+}
+
+UIPopupRoot* BattleUILayer::getRegistryPopup(int key) const {
+    auto it = popups.find(key);
+    return it != popups.end() ? it->second : nullptr;
+}
+
+void BattleUILayer::CreatePopupHelp(int helpType) {
+    auto* popup = new PopupHelp();
+    popup->Init(this, static_cast<PopupHelp::HelpType>(helpType));
+    SetPopupChecker(14, true);
+    UILayer::addChild(popup, kZPopup);
+}
+
+void BattleUILayer::UpgradeClickLV(int n) {
+    calls.push_back("UpgradeClickLV(" + std::to_string(n) + ")");
+    static const int kLevels[] = {1, 10, 100};
+    if (n >= 0 && n < 3) {
+        GameData::getInstance()->UpgradeClickLV(kLevels[n]);
+    }
+}
+
+void BattleUILayer::UpgradeMasteryLV(Resource::Mastery* mastery, int n) {
+    calls.push_back("UpgradeMasteryLV(" +
+                    std::to_string(mastery != nullptr ? mastery->share_mastery_index : -1) + "," +
+                    std::to_string(n) + ")");
+    static const int kLevels[] = {1, 10, 100};
+    if (mastery != nullptr && n >= 0 && n < 3) {
+        GameData::getInstance()->UpgradeMasteryLv(mastery, kLevels[n]);
+    }
+}
+
+void BattleUILayer::UpgradeMoneyLV() {
+    calls.push_back("UpgradeMoneyLV()");
+    GameData* data = GameData::getInstance();
+    const Resource::Account* account = data->resourceData.account.get();
+    // The last row has no next capacity: nothing changes.
+    if (account != nullptr && data->shareData.moneyCaps.count(account->money_lv + 1) != 0) {
+        data->UpgradeMoneyLV();
+    }
+}
+
+void BattleUILayer::MoneyFill(std::function<void()> callback) {
+    calls.push_back("MoneyFill()");
+    GameData::getInstance()->MoneyFill();
+    if (callback) {
+        callback();
+    }
+}
+
+void BattleUILayer::CreatePopupCashShort() {
+    calls.push_back("CreatePopupCashShort()");
+}
+
+void BattleUILayer::OpenMenuShop(int shopType) {
+    calls.push_back("OpenMenuShop(" + std::to_string(shopType) + ")");
+}
+
+void BattleUILayer::CreatePopupRebirth() {
+    calls.push_back("CreatePopupRebirth()");
+}
+
+void BattleUILayer::CreatePopupActifact() {
+    calls.push_back("CreatePopupActifact()");
+}
+
+void BattleUILayer::SwitchUIMin(bool on) {
+    calls.push_back(std::string("SwitchUIMin(") + (on ? "1" : "0") + ")");
+}
+
+void BattleUILayer::CreateEventPopup(int eventType) {
+    calls.push_back("CreateEventPopup(" + std::to_string(eventType) + ")");
+}
+
+void BattleUILayer::CreatePopupTutoWorld() {
+    calls.push_back("CreatePopupTutoWorld()");
+}
+
+void BattleUILayer::CreatePopupTutoWorldboss() {
+    calls.push_back("CreatePopupTutoWorldboss()");
+}
+
+void BattleUILayer::CreatePopupHeroReward() {
+    calls.push_back("CreatePopupHeroReward()");
+}
+
+void BattleUILayer::CreateAlarmMessage(int kind, const std::string& text) {
+    if (!GameData::getInstance()->isTotorialEnd()) {
+        return;
+    }
+    calls.push_back("CreateAlarmMessage(" + std::to_string(kind) + "," + text + ")");
 }

@@ -18,6 +18,7 @@
 #include "core/share_records.h"
 #include "ui/ui_root.h"
 
+class BattleScene;
 struct GoblinRewardData;
 
 class BattleUILayer : public UILayer {
@@ -107,6 +108,81 @@ public:
     virtual void CreatePopupGoblinReward(const GoblinRewardData* reward);
     int updateCount = 0;
     // ---- end of the battle scene's calls ----
+
+    // ---- the HUD's seams ----
+    // The screen parts of the HUD and its popups (battle_ui/hud_*.h,
+    // alarms_help.h, upgrade_popups.h).
+    class MoneyBar;
+    class UpgradeButton;
+    class MainMoney;
+    class MainTouch;
+    class MainStage;
+    class MainMonster;
+    class MainSkill;
+    class AlarmCheck;
+    class PopupWait;
+    class PopupHelp;
+    class PopupTouch;
+    class PopupMastery;
+    class PopupMoney;
+    class PopupMoneyFill;
+    class PopupSkill;
+
+    // The base of the bottom-menu popups kept in the registry: its teardown
+    // takes it out of the registry, so one that closes by itself leaves it
+    // when its closing ends, and one the back key closed plays no second
+    // sound.
+    class BattlePopupRoot : public UIPopupRoot {
+    public:
+        void Clear() override;
+    };
+
+    // Registry keys the HUD opens.
+    static constexpr int kPopupMoney = 0;
+    static constexpr int kPopupMoneyFill = 1;
+    static constexpr int kPopupTouch = 2;
+    static constexpr int kPopupMastery = 3;
+    static constexpr int kPopupSkill = 5;
+    static constexpr int kZPopup = 5;
+    static constexpr int kSoundPopupRemoved = 14;
+
+    BattleScene* getScene() const { return scene; }
+    // Keys 0, 1, 2 and 5: the popup, its flag, stored under the key at z 5.
+    void CreatePopup(int popupType);
+    // A learnable mastery's popup under key 3.
+    void CreatePopupMastery(Resource::Mastery* mastery);
+    // Removes the registry entry that holds the popup (sound 14); a popup
+    // not in the registry changes nothing.
+    void ClosePopup(UIPopupRoot* popup);
+    UIPopupRoot* getRegistryPopup(int key) const;
+    // The help popup (flag 14, z 5).
+    void CreatePopupHelp(int helpType);
+    // The game actions the HUD calls: each applies its rule and records
+    // "UpgradeClickLV(<step>)", "UpgradeMasteryLV(<mastery>,<step>)",
+    // "UpgradeMoneyLV()" or "MoneyFill()" (the fill's callback runs at once).
+    void UpgradeClickLV(int n);
+    void UpgradeMasteryLV(Resource::Mastery* mastery, int n);
+    void UpgradeMoneyLV();
+    void MoneyFill(std::function<void()> callback);
+    // Recorded only: "CreatePopupCashShort()", "OpenMenuShop(<type>)",
+    // "CreatePopupRebirth()", "CreatePopupActifact()", "SwitchUIMin(<on>)",
+    // "CreateEventPopup(<kind>)", "CreatePopupTutoWorld()",
+    // "CreatePopupTutoWorldboss()", "CreatePopupHeroReward()" and
+    // "CreateAlarmMessage(<kind>,<text>)" (only once the tutorial is over).
+    void CreatePopupCashShort();
+    void OpenMenuShop(int shopType);
+    void CreatePopupRebirth();
+    void CreatePopupActifact();
+    void SwitchUIMin(bool on);
+    void CreateEventPopup(int eventType);
+    void CreatePopupTutoWorld();
+    void CreatePopupTutoWorldboss();
+    void CreatePopupHeroReward();
+    void CreateAlarmMessage(int kind, const std::string& text);
+
+    BattleScene* scene = nullptr;
+    std::map<int, UIPopupRoot*> popups;  // the registry
+    // ---- end of the HUD's seams ----
 
     std::vector<std::string> calls;
 
