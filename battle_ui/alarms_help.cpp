@@ -140,6 +140,14 @@ void BattleUILayer::PopupWait::ButtonCallback(eng::Widget* sender, eng::TouchEve
     Doc().PlayEffect(kSoundButton);
 }
 
+void BattleUILayer::PopupWait::Clear() {
+    if (BattleUILayer* battle = owner) {
+        owner = nullptr;
+        battle->ForgetPart(this);
+    }
+    UIPopupRoot::Clear();
+}
+
 // ---- PopupHelp ----
 
 void BattleUILayer::PopupHelp::Init(UILayer* uiLayer, HelpType type) {
@@ -180,4 +188,12 @@ void BattleUILayer::PopupHelp::ButtonCallback(eng::Widget* sender, eng::TouchEve
         battle->SetPopupChecker(kFlag, false);
     }
     Doc().PlayEffect(kSoundButton);
+}
+
+void BattleUILayer::PopupHelp::Clear() {
+    if (BattleUILayer* battle = owner) {
+        owner = nullptr;
+        battle->ForgetPart(this);
+    }
+    UIPopupRoot::Clear();
 }

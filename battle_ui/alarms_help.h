@@ -50,6 +50,8 @@ public:
     // The panel shows and bounces in.
     void AfterEffect();
     void ButtonCallback(eng::Widget* sender, eng::TouchEventType event);
+    // Tells the layer, which drops its field, then the popup teardown.
+    void Clear() override;
 
     BattleUILayer* owner = nullptr;
     eng::Button* okButton = nullptr;  // "Btn_Ok" in "Panel_Ok_Only"
@@ -77,6 +79,8 @@ public:
     using UIPopupRoot::Init;
     virtual void Init(UILayer* layer, HelpType type);
     virtual void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, ButtonType button);
+    // Tells the layer, which drops its field, then the popup teardown.
+    void Clear() override;
 
     BattleUILayer* owner = nullptr;
     eng::Button* backButton = nullptr;  // "Btn_Back"

@@ -231,7 +231,7 @@ void BattleUILayer::MainMoney::ButtonCallback(eng::Widget* sender, eng::TouchEve
     if (!UIHelper::IsTap(sender, event) || owner == nullptr) {
         return;
     }
-    owner->CreatePopup(type == Upgrade ? kPopupMoney : kPopupMoneyFill);
+    owner->CreatePopup(type == Upgrade ? PopupType::Money : PopupType::MoneyFill);
     Doc().PlayEffect(kSoundButton);
 }
 
@@ -471,7 +471,7 @@ void BattleUILayer::MainTouch::ButtonCallback(eng::Widget* sender, eng::TouchEve
     }
     switch (type) {
         case Info:
-            owner->CreatePopup(kPopupTouch);
+            owner->CreatePopup(PopupType::Touch);
             Doc().PlayEffect(kSoundButton);
             break;
         case Upgrade:

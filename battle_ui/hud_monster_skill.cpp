@@ -419,7 +419,7 @@ void BattleUILayer::MainSkill::ButtonCallback(eng::Widget* sender, eng::TouchEve
     }
     if (type == SkillInfo) {
         if (owner != nullptr) {
-            owner->CreatePopup(kPopupSkill);
+            owner->CreatePopup(PopupType::Skill);
         }
         Doc().PlayEffect(kSoundButton);
         return;
@@ -449,7 +449,7 @@ void BattleUILayer::PopupSkill::Update() {
 void BattleUILayer::PopupSkill::Clear() {
     if (auto* battle = dynamic_cast<BattleUILayer*>(layer)) {
         battle->ClosePopup(this);
-        battle->SetPopupChecker(3, false);
+        battle->SetPopupChecker(PopupCheckerSlot::Skill, false);
     }
     CommonPopupSkill::Clear();
 }

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "hud_fixture.h"
+#include "ui/common_popups.h"
 
 namespace {
 
 class AlarmTest : public hudtest::HudTest {
 protected:
-    int Count(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(hud->calls.begin(), hud->calls.end(),
-                                              [&](auto& c) { return c.rfind(prefix, 0) == 0; }));
-    }
     BattleUILayer::AlarmCheck watcher;
 };
 
@@ -29,10 +26,10 @@ TEST_F(AlarmTest, ADailyQuestDoneDuringTheTutorialRaisesNoBannerThenOrLater) {
     account->tutorial_progress = 100;
     watcher.Update();
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(5,"), 0);
+    EXPECT_EQ(Banners(5), 0);
     account->dailyCompleteCount += 1;
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(5,"), 1);
+    EXPECT_EQ(Banners(5), 1);
 }
 
 TEST_F(AlarmTest, StonesTakenInBySetPowerStoneRaiseNoBannerOtherRisesDo) {
@@ -40,13 +37,13 @@ TEST_F(AlarmTest, StonesTakenInBySetPowerStoneRaiseNoBannerOtherRisesDo) {
     account->stone += 10;  // bought in the shop
     watcher.SetPowerStone();
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(8,"), 0);
+    EXPECT_EQ(Banners(8), 0);
     account->stone -= 3;
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(8,"), 0);
+    EXPECT_EQ(Banners(8), 0);
     account->stone += 1;
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(8,"), 1);
+    EXPECT_EQ(Banners(8), 1);
 }
 
 TEST_F(AlarmTest, TheWorldMapsOwnUnlockLevelRaisesNoWorldStageBanner) {
@@ -64,22 +61,22 @@ TEST_F(AlarmTest, TheWorldMapsOwnUnlockLevelRaisesNoWorldStageBanner) {
     watcher.Init(hud);
     account->stage_lv = unlock;
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(7,"), 0);
+    EXPECT_EQ(Banners(7), 0);
     account->stage_lv = other;
     account->max_stage_lv = other;
     watcher.Update();
-    EXPECT_EQ(Count("CreateAlarmMessage(7,"), 1);
+    EXPECT_EQ(Banners(7), 1);
 }
 
 TEST_F(AlarmTest, ANewBattleSlotBeforeAnyRebirthOpensTheHeroReward) {
     watcher.Init(hud);
     account->battleSlotNum += 1;
     watcher.Update();
-    EXPECT_EQ(Count("CreatePopupHeroReward()"), 1);
+    EXPECT_EQ(Opened("PopupHeroReward"), 1);
     account->rebirth_num = 1;
     account->battleSlotNum += 1;
     watcher.Update();
-    EXPECT_EQ(Count("CreatePopupHeroReward()"), 1);
+    EXPECT_EQ(Opened("PopupHeroReward"), 1);
 }
 
 // ---- offline earnings and help ----
@@ -186,8 +183,8 @@ protected:
         m->isLearnAble = true;
         return m;
     }
-    int Calls(const std::string& call) const {
-        return static_cast<int>(std::count(hud->calls.begin(), hud->calls.end(), call));
+    int Sent(int action) const {
+        return static_cast<int>(std::count(battle->sent.begin(), battle->sent.end(), action));
     }
 };
 
@@ -195,7 +192,7 @@ TEST_F(UpgradePopupTest, AnUnlimitedMasteryKeepsAllThreeStepsOn) {
     Resource::Mastery* m = MasteryAt(45, 0);
     ASSERT_NE(m, nullptr);
     hud->CreatePopupMastery(m);
-    auto* popup = Registry<BattleUILayer::PopupMastery>(BattleUILayer::kPopupMastery);
+    auto* popup = Registry<BattleUILayer::PopupMastery>(PopupType::Mastery);
     ASSERT_NE(popup, nullptr);
     Frame();
     for (auto& step : popup->steps) {
@@ -211,7 +208,7 @@ TEST_F(UpgradePopupTest, StepsPastTheMasteryLimitAreOffEvenWithGoldToSpare) {
     Resource::Mastery* m = MasteryAt(45, 50);
     ASSERT_NE(m, nullptr);
     hud->CreatePopupMastery(m);
-    auto* popup = Registry<BattleUILayer::PopupMastery>(BattleUILayer::kPopupMastery);
+    auto* popup = Registry<BattleUILayer::PopupMastery>(PopupType::Mastery);
     ASSERT_NE(popup, nullptr);
     Frame();
     EXPECT_EQ(popup->limitLabel->getString(), "Up to level 50");
@@ -221,10 +218,10 @@ TEST_F(UpgradePopupTest, StepsPastTheMasteryLimitAreOffEvenWithGoldToSpare) {
         EXPECT_EQ(popup->steps[i].priceLabel->getString(), "Maxed");
         EXPECT_EQ(popup->steps[i].valueLabel->getString(), "");
     }
-    hud->calls.clear();
     ClearSounds();
     Tap(popup->steps[1].button);
-    EXPECT_TRUE(hud->calls.empty());
+    EXPECT_EQ(m->lv, 45);
+    EXPECT_TRUE(battle->sent.empty());
     EXPECT_TRUE(Effects().empty());
     m->lv = 50;
     Frame();
@@ -234,8 +231,8 @@ TEST_F(UpgradePopupTest, StepsPastTheMasteryLimitAreOffEvenWithGoldToSpare) {
 }
 
 TEST_F(UpgradePopupTest, TapPricesFollowTheLevelWhileDamageAndCriticalLabelsFollowEveryFrame) {
-    hud->CreatePopup(BattleUILayer::kPopupTouch);
-    auto* popup = Registry<BattleUILayer::PopupTouch>(BattleUILayer::kPopupTouch);
+    hud->CreatePopup(PopupType::Touch);
+    auto* popup = Registry<BattleUILayer::PopupTouch>(PopupType::Touch);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hud->GetPopupChecker(0));
     Frame();
@@ -248,7 +245,7 @@ TEST_F(UpgradePopupTest, TapPricesFollowTheLevelWhileDamageAndCriticalLabelsFoll
     EXPECT_EQ(popup->chanceLabel->getString(), "12.5%");
     EXPECT_EQ(popup->damageLabel->getString(), Number(777).getString());
     Tap(popup->steps[0].button);
-    EXPECT_EQ(Calls("UpgradeClickLV(0)"), 1);
+    EXPECT_EQ(Sent(11), 1);
     Frame();
     EXPECT_NE(popup->steps[0].priceLabel->getString(), price);
     EXPECT_EQ(popup->levelLabel->getString(), " Lv." + std::to_string(account->click_lv));
@@ -258,32 +255,34 @@ TEST_F(UpgradePopupTest, TapPricesFollowTheLevelWhileDamageAndCriticalLabelsFoll
 TEST_F(UpgradePopupTest, AFillWithTooFewGemsOpensTheCashShortDialogAndSendsNothing) {
     account->cash = 0;
     gd().levelData.money_fill_price = 10;
-    hud->CreatePopup(BattleUILayer::kPopupMoneyFill);
-    auto* popup = Registry<BattleUILayer::PopupMoneyFill>(BattleUILayer::kPopupMoneyFill);
+    hud->CreatePopup(PopupType::MoneyFill);
+    auto* popup = Registry<BattleUILayer::PopupMoneyFill>(PopupType::MoneyFill);
     ASSERT_NE(popup, nullptr);
     Frame();
     Tap(popup->fillButton);
-    EXPECT_EQ(Calls("CreatePopupCashShort()"), 1);
-    EXPECT_EQ(Calls("MoneyFill()"), 0);
+    ASSERT_NE(hud->getCommonPopup(), nullptr);
+    EXPECT_EQ(hud->getCommonPopup()->content->getString(),
+              doc().getDataDialogString("Popup_Cash_Short_Message"));
+    EXPECT_TRUE(battle->sent.empty());
     EXPECT_EQ(popup->getState(), UIPopupRoot::State::Closing);
     EXPECT_TRUE(hud->GetPopupChecker(2));  // only its exit clears the flag
     Seconds(0.5f);
-    EXPECT_EQ(hud->getRegistryPopup(BattleUILayer::kPopupMoneyFill), nullptr);
+    EXPECT_EQ(hud->getRegistryPopup(PopupType::MoneyFill), nullptr);
 }
 
 TEST_F(UpgradePopupTest, TheFillPriceGrowsWithTodaysFills) {
     gd().levelData.money_fill_price = 10;
     gd().levelData.money_fill_price_ratio = 1.5f;
     account->daily_money_fill = 2;
-    hud->CreatePopup(BattleUILayer::kPopupMoneyFill);
-    auto* popup = Registry<BattleUILayer::PopupMoneyFill>(BattleUILayer::kPopupMoneyFill);
+    hud->CreatePopup(PopupType::MoneyFill);
+    auto* popup = Registry<BattleUILayer::PopupMoneyFill>(PopupType::MoneyFill);
     Frame();
     EXPECT_EQ(popup->priceLabel->getString(), "22");
 }
 
 TEST_F(UpgradePopupTest, TheUnitTableTogglesAndClosesByItsOwnExit) {
-    hud->CreatePopup(BattleUILayer::kPopupMoney);
-    auto* popup = Registry<BattleUILayer::PopupMoney>(BattleUILayer::kPopupMoney);
+    hud->CreatePopup(PopupType::Money);
+    auto* popup = Registry<BattleUILayer::PopupMoney>(PopupType::Money);
     ASSERT_NE(popup, nullptr);
     Frame();
     Seconds(0.4f);
@@ -307,16 +306,15 @@ TEST_F(UpgradePopupTest, TheUnitTableTogglesAndClosesByItsOwnExit) {
 TEST_F(UpgradePopupTest, AtTheTopStorageLevelTheUpgradeIsOffAndTheNextPanelRepeatsTheCurrent) {
     int top = gd().shareData.moneyCaps.rbegin()->first;
     account->money_lv = top;
-    hud->CreatePopup(BattleUILayer::kPopupMoney);
-    auto* popup = Registry<BattleUILayer::PopupMoney>(BattleUILayer::kPopupMoney);
+    hud->CreatePopup(PopupType::Money);
+    auto* popup = Registry<BattleUILayer::PopupMoney>(PopupType::Money);
     Frame();
     EXPECT_FALSE(popup->upgradeButton.button->isBright());
     EXPECT_EQ(popup->upgradeButton.priceLabel->getString(), "Maxed");
     EXPECT_EQ(popup->nextLevel->getString(), std::to_string(top));
     EXPECT_EQ(popup->nextCapacity->getString(), popup->currentCapacity->getString());
-    hud->calls.clear();
     Tap(popup->upgradeButton.button);
-    EXPECT_TRUE(hud->calls.empty());
+    EXPECT_TRUE(battle->sent.empty());
     EXPECT_EQ(account->money_lv, top);
 }
 
@@ -325,8 +323,8 @@ TEST_F(UpgradePopupTest, OnlyTheExitButtonsClearTheirFlags) {
         int key;
         int flag;
     };
-    for (const Case& c : {Case{BattleUILayer::kPopupTouch, 0}, Case{BattleUILayer::kPopupMoney, 1},
-                          Case{BattleUILayer::kPopupMoneyFill, 2}}) {
+    for (const Case& c :
+         {Case{PopupType::Touch, 0}, Case{PopupType::Money, 1}, Case{PopupType::MoneyFill, 2}}) {
         SCOPED_TRACE(c.key);
         hud->CreatePopup(c.key);
         UIPopupRoot* popup = hud->getRegistryPopup(c.key);
@@ -334,17 +332,16 @@ TEST_F(UpgradePopupTest, OnlyTheExitButtonsClearTheirFlags) {
         EXPECT_TRUE(hud->GetPopupChecker(c.flag));
         Frame();
         Seconds(0.4f);
-        eng::Widget* exit = At(popup->widget, c.key == BattleUILayer::kPopupMoney
-                                                  ? "Main/Panel_Main/Btn_Exit"
-                                                  : "Main/Btn_Exit");
+        eng::Widget* exit = At(popup->widget, c.key == PopupType::Money ? "Main/Panel_Main/Btn_Exit"
+                                                                        : "Main/Btn_Exit");
         EXPECT_TRUE(Tap(exit));
         EXPECT_FALSE(hud->GetPopupChecker(c.flag));
         Seconds(0.5f);
         EXPECT_EQ(hud->getRegistryPopup(c.key), nullptr);
     }
     // Another close (the back key's) leaves the flag as it is.
-    hud->CreatePopup(BattleUILayer::kPopupTouch);
-    hud->getRegistryPopup(BattleUILayer::kPopupTouch)->Close(UIPopupRoot::CloseActionType::None);
+    hud->CreatePopup(PopupType::Touch);
+    hud->getRegistryPopup(PopupType::Touch)->Close(UIPopupRoot::CloseActionType::None);
     EXPECT_TRUE(hud->GetPopupChecker(0));
 }
 

@@ -3,9 +3,10 @@
 // text tables, the sample design through the real readers, an account with
 // heroes, recorded sounds and toasts) plus a battle scene that skips the
 // battle's own set-up (its fields are set by the tests and the server
-// actions it queues are recorded), the battle layer on it with the guide
-// widgets the HUD parts take the place of, and a frame step that updates the
-// parts under test on the engine's frame delta.
+// actions it queues are recorded), the battle layer on it (the parts' test
+// double: the real layer without its own HUD) with the guide widgets the
+// HUD parts take the place of, and a frame step that updates the parts under
+// test on the engine's frame delta.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "engine/widget_test_aids.h"
 #include "play/animation_object.h"
 #include "play/battle_scene.h"
+#include "support/battle_layer_double.h"
 #include "ui/widget_fixture.h"
 
 namespace hudtest {
@@ -52,7 +54,7 @@ protected:
         eng::Director::Instance().replaceScene(battle, 0.0f);
         eng::Director::Instance().stepFrame();
         doc().SetScene(battle, SceneType::Battle);
-        hud = BattleUILayer::create();
+        hud = eng::CreateNode<testsupport::BattleLayerDouble>();
         struct Guide {
             const char* name;
             float x, y;
@@ -160,9 +162,31 @@ protected:
         gd().shareData.moneyCaps[account->money_lv]->money = Number(capacity);
     }
 
+    // The stand-in popups of that name on the layer (the goblin event, the
+    // world-map announcement, the hero reward).
+    int Opened(const std::string& name) const {
+        int n = 0;
+        for (eng::Node* child : hud->getRootWidget()->getChildren()) {
+            n += child->getName() == name && child->isVisible() ? 1 : 0;
+        }
+        return n;
+    }
+    // The alarm banners of the kind on the layer.
+    int Banners(int kind) {
+        const std::string title = doc().getDataDialogString("AlarmMessageTitle", kind);
+        int n = 0;
+        for (eng::Node* child : hud->getRootWidget()->getChildren()) {
+            if (child->getName().rfind("AlarmMessage", 0) == 0 &&
+                Text(static_cast<eng::Widget*>(child), "Main/Txt_Info") == title) {
+                ++n;
+            }
+        }
+        return n;
+    }
+
     Resource::Account* account = nullptr;
     HudScene* battle = nullptr;
-    BattleUILayer* hud = nullptr;
+    testsupport::BattleLayerDouble* hud = nullptr;
 
 private:
     std::vector<UIRoot*> parts_;

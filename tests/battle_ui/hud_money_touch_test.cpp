@@ -89,7 +89,7 @@ TEST_F(MoneyHudTest, TheFillButtonStaysDimUntilTheTutorialEnds) {
     Frame();
     EXPECT_TRUE(money->fillButton->isBright());
     EXPECT_TRUE(Tap(money->fillButton));
-    ASSERT_NE(hud->getRegistryPopup(BattleUILayer::kPopupMoneyFill), nullptr);
+    ASSERT_NE(hud->getRegistryPopup(PopupType::MoneyFill), nullptr);
     EXPECT_TRUE(hud->GetPopupChecker(2));
     EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
 }

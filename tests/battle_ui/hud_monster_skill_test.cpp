@@ -27,11 +27,6 @@ protected:
         }
         return out;
     }
-    int Banners() const {
-        return static_cast<int>(std::count_if(hud->calls.begin(), hud->calls.end(), [](auto& c) {
-            return c.rfind("CreateAlarmMessage(2,", 0) == 0;
-        }));
-    }
 };
 
 TEST_F(MonsterHudTest, NewStageLevelsPlayTheirMilestoneEffectsButNotOnTheFirstFrame) {
@@ -102,15 +97,15 @@ TEST_F(MonsterHudTest, TheDailyBuffComesFirstAndEachNewFairySkillRaisesItsBanner
     EXPECT_EQ(bar->buffRows[0]->type, Monster::BuffIconList::DailyGold);
     EXPECT_EQ(bar->buffRows[1]->type, Monster::BuffIconList::FairySkill);
     EXPECT_EQ(bar->buffRows[0]->name->getString(), "Daily gold bonus");
-    EXPECT_EQ(Banners(), 1);
+    EXPECT_EQ(Banners(2), 1);
     Frame();
-    EXPECT_EQ(Banners(), 1);
+    EXPECT_EQ(Banners(2), 1);
     gd().RemoveActiveSkill(static_cast<int>(gd().runningSkills.size()) - 1);
     Frame();
     EXPECT_EQ(bar->buffRows.size(), 1u);
     gd().AddActiveSkill(skill, 2);
     Frame();
-    EXPECT_EQ(Banners(), 2);
+    EXPECT_EQ(Banners(2), 2);
     EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
 }
 
@@ -176,7 +171,7 @@ TEST_F(SkillHudTest, TheInfoButtonOpensTheSkillPopupWhoseExitClearsItsFlag) {
     auto* bar = Part<Skill>();
     Frame();
     EXPECT_TRUE(Tap(bar->infoButton));
-    auto* popup = hud->getRegistryPopup(BattleUILayer::kPopupSkill);
+    auto* popup = hud->getRegistryPopup(PopupType::Skill);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(hud->GetPopupChecker(3));
     Frame();
@@ -184,7 +179,7 @@ TEST_F(SkillHudTest, TheInfoButtonOpensTheSkillPopupWhoseExitClearsItsFlag) {
     auto* skill = dynamic_cast<BattleUILayer::PopupSkill*>(popup);
     skill->ButtonCallback(At(skill->widget, "Main/Btn_Exit"), eng::TouchEventType::kEnded, 0);
     Seconds(0.5f);
-    EXPECT_EQ(hud->getRegistryPopup(BattleUILayer::kPopupSkill), nullptr);
+    EXPECT_EQ(hud->getRegistryPopup(PopupType::Skill), nullptr);
     EXPECT_FALSE(hud->GetPopupChecker(3));
 }
 

@@ -42,9 +42,6 @@ protected:
         }
         return out;
     }
-    int Count(const std::string& call) const {
-        return static_cast<int>(std::count(hud->calls.begin(), hud->calls.end(), call));
-    }
 };
 
 TEST_F(StageHudTest, AtStageLevelThreeOnlyTheFirstThreeButtonsAreLiveAndNextStaysPut) {
@@ -130,7 +127,7 @@ TEST_F(StageHudTest, AFullGoblinGaugeShowsTheChargedGoblinAndCallsTheEventOnce) 
     EXPECT_TRUE(strip->goblinCharged->isVisible());
     EXPECT_FALSE(strip->goblinUncharged->isVisible());
     EXPECT_TRUE(Playing(strip->widget, "Goblin_Gauge_Charged"));
-    EXPECT_EQ(Count("CreateEventPopup(0)"), 1);
+    EXPECT_EQ(Opened("EventGoblin"), 1);
     gd().updateUserData.goblinGauge = 0;
     Frame();
     EXPECT_EQ(strip->goblinState, Stage::Uncharged);
@@ -145,7 +142,7 @@ TEST_F(StageHudTest, WithoutAPositiveGoblinMaximumTheGaugeShowsFullAndCharged) {
     Frame();
     EXPECT_EQ(strip->goblinGauge->getPercent(), 100.0f);
     EXPECT_EQ(strip->goblinState, Stage::Charged);
-    EXPECT_EQ(Count("CreateEventPopup(0)"), 1);
+    EXPECT_EQ(Opened("EventGoblin"), 1);
 }
 
 TEST_F(StageHudTest, FiveGoblinsTodayShowFiveOfFiveAndTheExpiredMark) {
@@ -166,13 +163,13 @@ TEST_F(StageHudTest, TheWorldMapIsAnnouncedOnARealLevelChangeOnlyNotOnEachEnabli
     Frame();
     account->stage_lv = unlock + 1;
     Frame();
-    EXPECT_EQ(Count("CreatePopupTutoWorld()"), 1);
+    EXPECT_EQ(Opened("PopupTutorialWorld"), 1);
     strip->setEnabled(false);
     strip->setEnabled(true);
     Frame();
     strip->setEnabled(true);
     Frame();
-    EXPECT_EQ(Count("CreatePopupTutoWorld()"), 1);
+    EXPECT_EQ(Opened("PopupTutorialWorld"), 1);
 }
 
 TEST_F(StageHudTest, ABossStageButtonShowsTheBossImage) {
