@@ -28,6 +28,13 @@ bench: setup
 	@cmake --build build-release -j $(JOBS)
 	@set -e; for b in build-release/bin/bench_*; do \
 	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b"; done
+	@echo "== the play-through: the new player's session, an hour of game time"
+	@start=$$(date +%s.%N); \
+	    sh scripts/play.sh build-release --session new --play-seconds 3600 --steps battle > build-release/bench_play.log 2>&1; \
+	    status=$$?; end=$$(date +%s.%N); \
+	    grep -E "battle: (summary|[0-9]+ stage clears)|session ended|play-through" build-release/bench_play.log; \
+	    awk -v s="$$start" -v e="$$end" 'BEGIN { printf "play-through wall time: %.2f s (goal: under 3 s)\n", e - s }'; \
+	    [ "$$status" -eq 0 ] || { echo "the play-through failed, see build-release/bench_play.log"; exit 1; }
 
 fuzz: setup
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -40,8 +47,9 @@ fuzz: setup
 	        build-fuzz/corpus/$$t tests/fuzz/corpus/$$t; \
 	done
 
-# One headless session: the stand-in server on a free loopback port and the
-# desktop runner against it from a cold start, up to the title entering play.
+# The play-through: the stand-in server on a free loopback port and two
+# headless sessions against it, the new player's and the veteran's, each from
+# a cold start through the title and its play steps.
 play: build
 	@sh scripts/play.sh build
 

@@ -15,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "play/battle_scene.h"
+#include "play/world_scene.h"
 #include "ui/ui_helper.h"
 
 void AppDelegate::RegisterScenes() {
@@ -32,6 +33,11 @@ void AppDelegate::RegisterScenes() {
     // ---- end of the battle scene ----
     Document::RegisterReconnectSceneFactory(
         [](int code) { return ReconnectScene::createWithCode(code); });
+    // The world stage, built for its stage and a copy of the party.
+    Document::RegisterWorldSceneFactory(
+        [](const Share::WorldStage* stage, const Document::Party& party) -> eng::Scene* {
+            return WorldScene::create(party, stage);
+        });
 }
 
 bool AppDelegate::onLaunch() {

@@ -17,6 +17,7 @@
 #include "core/game_data.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "play/battle_monster.h"
 #include "play/battle_scene.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
@@ -82,8 +83,22 @@ void BattleUILayer::BattlePopupRoot::Clear() {
 
 // ---- building ----
 
+namespace {
+BattleUILayer::Factory& LayerFactory() {
+    static BattleUILayer::Factory factory;
+    return factory;
+}
+}  // namespace
+
 BattleUILayer* BattleUILayer::create() {
+    if (LayerFactory()) {
+        return LayerFactory()();
+    }
     return eng::CreateNode<BattleUILayer>();
+}
+
+void BattleUILayer::SetFactory(Factory factory) {
+    LayerFactory() = std::move(factory);
 }
 
 BattleUILayer* BattleUILayer::getRunning() {
@@ -180,6 +195,7 @@ bool BattleUILayer::init() {
     if (Doc().IsPopupPurchaseShow()) {
         auto* offer = new StandInPopup("PopupEventPurchase");
         offer->Init(this);
+        offer->closesOnButton = true;
         AddPart(offer, kZSpecialOffer);
     }
     return true;
@@ -489,6 +505,8 @@ T* BattleUILayer::OpenSingle(T* popup, StandInPopup** field, int flag, int z) {
     }
     if (flag >= 0) {
         SetPopupChecker(flag, true);
+    } else if (field == nullptr) {
+        popup->closesOnButton = true;  // nothing else closes it
     }
     AddPart(popup, z);
     return popup;
@@ -646,9 +664,13 @@ void BattleUILayer::CreatePopupExchange(int kind, void*, int count) {
         nullptr, -1, kZResultPopup);
 }
 
-void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData*) {
-    OpenSingle(NewStandIn(this, "PopupGoblinReward", "PopupGoblinReward()"), nullptr, -1,
-               kZResultPopup);
+void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
+    std::string what = "none";
+    if (reward != nullptr) {
+        what = reward->money.getString() + "," + std::to_string(reward->cashCount);
+    }
+    OpenSingle(NewStandIn(this, "PopupGoblinReward", "PopupGoblinReward(" + what + ")"), nullptr,
+               -1, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupHeroReward() {
@@ -774,7 +796,9 @@ void BattleUILayer::CreatePopupNativeLoginExist() {
         return;
     }
     Doc().SaveNativeLoginData();
-    Doc().ReplaceScene(SceneType::Title);
+    if (scene != nullptr) {
+        scene->ChangeScene(SceneType::Title);
+    }
 }
 
 void BattleUILayer::CreatePopupGameExit() {
@@ -829,7 +853,9 @@ void BattleUILayer::ButtonCallback(eng::Widget* sender, eng::TouchEventType even
             break;
         case NativeLoginChange:
             Doc().SaveNativeLoginData();
-            Doc().ReplaceScene(SceneType::Title);
+            if (scene != nullptr) {
+                scene->ChangeScene(SceneType::Title);
+            }
             CloseCommonPopup();
             break;
     }
@@ -1001,6 +1027,10 @@ void BattleUILayer::SwitchUIMin(bool on) {
     if (mainCharacter != nullptr && TutorialProgress() > 5) {
         mainCharacter->setEnabled(on);
     }
+    // The scene takes "minimised": the HUD shown is the battle not minimised.
+    if (scene != nullptr) {
+        scene->SetUIMin(!on);
+    }
 }
 
 // ---- navigation ----
@@ -1130,10 +1160,16 @@ void BattleUILayer::OpenMenuWorldStage(int area, int stage, bool popup, Party* p
 }
 
 void BattleUILayer::ReplaceSceneWorld(const Share::WorldStage* stage, const Party& party) {
+    if (scene != nullptr) {
+        scene->ExitScene();
+    }
     Doc().ReplaceSceneWorld(stage, party);
 }
 
 void BattleUILayer::ReplaceSceneWorldboss(const Party& party) {
+    if (scene != nullptr) {
+        scene->ExitScene();
+    }
     Doc().ReplaceSceneWorldboss(party);
 }
 

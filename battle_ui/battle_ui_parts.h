@@ -42,6 +42,8 @@ public:
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;
+    // A result popup with no flag closes on its button (Scale, sound 2).
+    bool closesOnButton = false;
 };
 
 // An empty screen part named after its class, hung on the layer by Init.

@@ -52,14 +52,8 @@ std::string ReadFile(const std::string& path) {
 
 struct Battle {
     Battle() {
-        eng::SetLogSink([](const std::string& l) {
-            if (getenv("BWLOG"))
-                std::fprintf(stderr, "%s\n", l.c_str());
-        });
-        SetReportSink([](const std::string& l) {
-            if (getenv("BWLOG"))
-                std::fprintf(stderr, "R %s\n", l.c_str());
-        });
+        eng::SetLogSink([](const std::string&) {});
+        SetReportSink([](const std::string&) {});
         eng::Director& director = eng::Director::Instance();
         director.reset();
         director.setPacing(eng::Director::Pacing::kAsFastAsPossible);
@@ -89,9 +83,6 @@ struct Battle {
         account.click_lv = 1;
         account.money_lv = 1;
         account.rebirth_num = 1;  // every slot open
-        for (const auto& quest : gd->shareData.dailyQuests) {
-            gd->SetDailyData(quest.first, 0);
-        }
         int slot = 0;
         for (const auto& entry : gd->shareData.characters) {
             if (entry.second->type != 0 || slot == kUnits) {
@@ -158,11 +149,6 @@ void BM_BattleFrame(benchmark::State& state) {
     eng::Director& director = eng::Director::Instance();
     if (battle.scene == nullptr || battle.scene->characters.size() != kUnits ||
         battle.scene->getBattleMonster() == nullptr || !battle.scene->isBossStage) {
-        std::fprintf(stderr, "units %zu monster %p boss %d stage %d\n",
-                     battle.scene ? battle.scene->characters.size() : 0,
-                     battle.scene ? static_cast<void*>(battle.scene->getBattleMonster()) : nullptr,
-                     battle.scene ? battle.scene->isBossStage : -1,
-                     GameData::getInstance()->resourceData.account->progress_stage);
         state.SkipWithError("the battle is not the one described");
         return;
     }

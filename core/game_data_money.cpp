@@ -8,8 +8,12 @@
 #include "core/app_hooks.h"
 #include "core/game_data.h"
 #include "core/report.h"
+#include "core/rule_math.h"
 
 namespace {
+
+using rules::ClampInt;
+using rules::TruncInt;
 
 // Stamina regrows one point every 360 seconds, up to 100.
 constexpr int kStaminaSeconds = 360;
@@ -17,25 +21,6 @@ constexpr int kStaminaMax = 100;
 
 // The counts whose prices are cached.
 constexpr int kPriceCounts[] = {1, 10, 100};
-
-int ClampInt(long long value) {
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-}
-
-// Truncation toward zero, held to the int range (a plain conversion of a
-// value beyond it would be undefined).
-int TruncInt(float value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value >= 2147483647.0f) {
-        return INT_MAX;
-    }
-    if (value <= -2147483648.0f) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
 
 }  // namespace
 

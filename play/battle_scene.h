@@ -95,10 +95,12 @@ public:
     void UpdateComboTime(float dt) override;
     void UpdateAutoClickSkill(float dt) override;
     void SpawnMonster() override;
+    using BaseScene::Skill;
     void Skill(Resource::Character* hero) override;
     void Skill(const Share::ActiveSkill* skill, float power, Number damage) override;
     void SkillEndWithType(int type) override;
     void initBackground() override;
+    using BaseScene::initBackground;
     void RemoveMonster(BaseMonster* monster) override;
     void RemoveCoin(BattleCoin* coin) override;
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
@@ -167,9 +169,6 @@ protected:
     // A scene that skips the battle's own set-up (test scenes on the
     // stand-in server).
     explicit BattleScene(NoSetUp);
-    // The interface layer the battle builds on entering (tests build one
-    // that records what the battle asks of it).
-    virtual BattleUILayer* CreateUILayer();
 
 private:
     bool InitBattle();
@@ -179,7 +178,8 @@ private:
     void ShowHelpMonster(bool visible);
     // The fairy under the point, tapped; false when there is none there.
     bool TapFairy(const eng::Vec2& point);
-    // The hero of a running type-8 (power) or type-14 (time) skill, used up.
+    // The value of the first running skill of that type (8 power, 14 time),
+    // which ends at once; 1.0 and `used` false when none runs.
     float ConsumeBoost(int type, bool& used);
 
     bool setUp_ = true;

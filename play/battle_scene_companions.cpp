@@ -4,6 +4,7 @@
 #include "core/game_data.h"
 #include "engine/node.h"
 #include "play/battle_scene.h"
+#include "play/fairy.h"
 #include "play/help_monster.h"
 
 void BattleScene::CreateHelpMonster() {
@@ -26,9 +27,6 @@ void BattleScene::ShowHelpMonster(bool visible) {
     }
 }
 
-#if __has_include("play/fairy.cpp")
-#include "play/fairy.h"
-
 void BattleScene::CreateFairy() {
     if (Fairy* fairy = Fairy::create()) {
         addChild(fairy, kZFairy, kTagFairy);
@@ -43,13 +41,3 @@ bool BattleScene::TapFairy(const eng::Vec2& point) {
     fairy->Click();
     return true;
 }
-
-#else
-
-// The fairy is not built yet: the battle runs without it.
-void BattleScene::CreateFairy() {}
-bool BattleScene::TapFairy(const eng::Vec2&) {
-    return false;
-}
-
-#endif

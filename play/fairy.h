@@ -19,8 +19,7 @@ public:
     static constexpr const char* kArmatureFile = "Animation/Fairy.ExportJson";
     static constexpr const char* kMovementIdle = "Idle";
     static constexpr const char* kMovementDie = "Die";
-    static constexpr int kTag = 1002;
-    static constexpr int kZOrder = 8;
+    static constexpr int kZOrder = 8;  // in the battle scene, tag BaseScene::kTagFairy
     // Design coordinates of the start and of the flight's turning points.
     static constexpr float kStartX = 1250.0f;
     static constexpr float kStartY = 495.0f;

@@ -268,6 +268,16 @@ def damage_font():
         glyphs.setdefault(c, 24)
     write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
 
+def main_battle_art(monsters, records):
+    """The monster armatures, the battle's effects and their frames, the
+    damage font and the battle positions."""
+    monster_armatures(monsters)
+    battle_effect_armatures(records)
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
+               battle_effect_frames(records))
+    damage_font()
+    set_positions(MAIN_BATTLE_POSITIONS)
+
 # ---- end of the main battle's art ----
 
 
@@ -289,92 +299,19 @@ def main():
           sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
     # The effect glows and the messenger's skins; the monsters' skins in two
     # halves by design order.
-    effect_frames = dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))
-    # The main battle's effect frames.
-    effect_frames.update(battle_effect_frames(records))
     write("Image/Characters_Effects1.plist",
-          sheet("Image/Characters_Effects1.png", effect_frames))
-    # The main battle's armatures, font and positions.
-    monster_armatures(monsters)
-    battle_effect_armatures(records)
-    damage_font()
-    set_positions(MAIN_BATTLE_POSITIONS)
+          sheet("Image/Characters_Effects1.png",
+                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
     half = (len(monsters) + 1) // 2
     write("Image/Monsters1.plist",
           sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
     write("Image/Monsters2.plist",
           sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
-    battle_unit_art(messengers)
     play_field_art(heroes, weapons, records)
+    world_stage_effects(records)
+    battle_unit_art(messengers)
+    main_battle_art(monsters, records)
     hud_art(records)
-
-
-# ---- The fairy and the messenger of the battle field ----
-
-# Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
-# the messenger's "Idle1" loops between its scripts.
-FAIRY_FILE = "Animation/Fairy.ExportJson"
-FAIRY_MOVEMENTS = [("Idle", 12, True), ("Die", 9, False)]
-FAIRY_SIZE = [80, 80]
-FAIRY_IMAGES = {"Fairy/Fairy_Body.png": (60, 70), "Fairy/Fairy_Wing.png": (80, 50)}
-MESSENGER_FILE = "Animation/MessengerAnimation.ExportJson"
-MESSENGER_MOVEMENTS = [("Idle1", 30, True), ("Respawn", 15, False), ("Script1", 30, False),
-                       ("Script2", 36, False)]
-MESSENGER_SIZE = [140, 180]
-MESSENGER_IMAGES = {"Messenger/Body.png": (120, 160)}
-# The speech box, on the widget sheet.
-TEXTBOX_IMAGES = {"Textbox.png": (220, 90)}
-# Where the messenger stands: the lower left of the field, clear of the HUD.
-BATTLE_POSITIONS = {"Help_Monster": [150, 190]}
-HELP_MESSAGES = [
-    "Tap the monster faster for a combo bonus.",
-    "A fairy flies by now and then: catch it!",
-    "Swipe across the coins to pick them up.",
-    "Heroes in the party fight even while you rest.",
-    "Beat the boss before its timer runs out.",
-    "Fill the tap gauge to call the goblin.",
-    "Masteries make every hero stronger.",
-    "Clear raid achievements and I dress up.",
-]
-
-
-def add_frames(path, texture, frames):
-    """Adds frames to a sheet written above, laying the whole sheet out again."""
-    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
-        old = json.load(f)["frames"]
-    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
-    merged.update(frames)
-    write(path, sheet(texture, merged))
-
-
-def set_positions(positions):
-    """Sets entries of the position table, keeping the others."""
-    path = os.path.join(DATA, "data_pos.json")
-    with open(path, encoding="utf-8") as f:
-        table = json.load(f)
-    table.update(positions)
-    write("data/data_pos.json", table)
-
-
-def battle_unit_art(messengers):
-    """The fairy's and the messenger's armatures (the messenger's skin bones
-    show skin 0 until the game swaps them), the speech box, the messages and
-    the messenger's place."""
-    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
-        {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
-        {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
-    ], FAIRY_MOVEMENTS))
-    skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
-    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
-        {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
-        {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
-        {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
-    ], MESSENGER_MOVEMENTS))
-    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
-    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
-               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
-    write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
-    set_positions(BATTLE_POSITIONS)
 
 
 # ---------------------------------------------------------------------------
@@ -504,6 +441,94 @@ def play_field_art(heroes, weapons, records):
     play_frame_effects(records)
     play_backgrounds(load("data_background.json", "Background"))
     play_fonts()
+
+
+
+# ---- The fairy and the messenger of the battle field ----
+
+# Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
+# the messenger's "Idle1" loops between its scripts.
+FAIRY_FILE = "Animation/Fairy.ExportJson"
+FAIRY_MOVEMENTS = [("Idle", 12, True), ("Die", 9, False)]
+FAIRY_SIZE = [80, 80]
+FAIRY_IMAGES = {"Fairy/Fairy_Body.png": (60, 70), "Fairy/Fairy_Wing.png": (80, 50)}
+MESSENGER_FILE = "Animation/MessengerAnimation.ExportJson"
+MESSENGER_MOVEMENTS = [("Idle1", 30, True), ("Respawn", 15, False), ("Script1", 30, False),
+                       ("Script2", 36, False)]
+MESSENGER_SIZE = [140, 180]
+MESSENGER_IMAGES = {"Messenger/Body.png": (120, 160)}
+# The speech box, on the widget sheet.
+TEXTBOX_IMAGES = {"Textbox.png": (220, 90)}
+# Where the messenger stands: the lower left of the field, clear of the HUD.
+BATTLE_POSITIONS = {"Help_Monster": [150, 190]}
+HELP_MESSAGES = [
+    "Tap the monster faster for a combo bonus.",
+    "A fairy flies by now and then: catch it!",
+    "Swipe across the coins to pick them up.",
+    "Heroes in the party fight even while you rest.",
+    "Beat the boss before its timer runs out.",
+    "Fill the tap gauge to call the goblin.",
+    "Masteries make every hero stronger.",
+    "Clear raid achievements and I dress up.",
+]
+
+
+def add_frames(path, texture, frames):
+    """Adds frames to a sheet written above, laying the whole sheet out again."""
+    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
+        old = json.load(f)["frames"]
+    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
+    merged.update(frames)
+    write(path, sheet(texture, merged))
+
+
+def set_positions(positions):
+    """Sets entries of the position table, keeping the others in their order
+    and the table's one-entry-a-line form."""
+    path = os.path.join(DATA, "data_pos.json")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    table.update(positions)
+    lines = ["  %s: [%d, %d]" % (json.dumps(k), v[0], v[1]) for k, v in table.items()]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("{\n" + ",\n".join(lines) + "\n}\n")
+
+
+def battle_unit_art(messengers):
+    """The fairy's and the messenger's armatures (the messenger's skin bones
+    show skin 0 until the game swaps them), the speech box, the messages and
+    the messenger's place."""
+    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
+        {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
+        {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
+    ], FAIRY_MOVEMENTS))
+    skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
+    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
+        {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
+        {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
+        {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
+    ], MESSENGER_MOVEMENTS))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
+               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
+    write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
+    set_positions(BATTLE_POSITIONS)
+
+
+
+# The world stage's effects: the start ("ready, go"), the boss warning, the
+# win result's particles and the skill icon's last seconds. One "Play"
+# movement each, its length in frames.
+WORLD_STAGE_EFFECTS = {900: 45, 901: 60, 550: 30, 106: 30}
+
+
+def world_stage_effects(records):
+    by_index = {r["index"]: r for r in records}
+    for index, frames in sorted(WORLD_STAGE_EFFECTS.items()):
+        record = by_index[index]
+        movements = [(m, frames, False) for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
 
 
 # ---- The battle HUD: its effects and widget images ----

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "app/app_delegate.h"
 #include "app/document.h"
 #include "app/main_scene.h"
+#include "app/network.h"
 #include "core/config.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
@@ -32,10 +34,7 @@
 #include "engine/widgets.h"
 #include "platform/desktop_platform.h"
 #include "platform/static_bridge.h"
-
-#ifndef BW_DEFAULT_ASSETS_DIR
-#define BW_DEFAULT_ASSETS_DIR "assets"
-#endif
+#include "tools/runner_steps.h"
 
 namespace runner {
 namespace {
@@ -46,6 +45,27 @@ constexpr const char* kTimeZone = "UTC";
 
 // Frames between two gestures of the player (half a second).
 constexpr uint64_t kGestureFrames = 15;
+
+// The toast of a layout that lacks a widget the game looks for.
+constexpr const char* kChildNotFoundToast = "UI -- Child Not Found";
+
+bool IsPlayScene(int kind) {
+    return kind == SceneType::Battle || kind == SceneType::World || kind == SceneType::Worldboss;
+}
+
+// Whether the action of that name is sent with a hash.
+bool IsHashed(const std::string& name) {
+    if (Network::net == nullptr) {
+        return false;
+    }
+    // Looked up among the numbers, so that no unknown name is reported.
+    for (int action = 1; action <= ServerAction::Get_Ranker_Yesterday; ++action) {
+        if (Network::actionToString(action) == name) {
+            return Network::net->IsHashedAction(action);
+        }
+    }
+    return false;
+}
 
 // Network-error popups the player answers with OK in one session.
 constexpr int kMaxRetries = 5;
@@ -124,23 +144,6 @@ std::string Grouped(size_t n) {
     return out;
 }
 
-// The first widget of that name under the node that is shown.
-eng::Widget* FindShown(eng::Node* node, const std::string& name) {
-    if (node == nullptr) {
-        return nullptr;
-    }
-    for (eng::Node* child : node->getChildren()) {
-        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
-        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
-            return widget;
-        }
-        if (eng::Widget* found = FindShown(child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 // Every widget of that name under the node that is shown, in tree order.
 void FindAllShown(eng::Node* node, const std::string& name, std::vector<eng::Widget*>* out) {
     if (node == nullptr) {
@@ -159,14 +162,22 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-class Session {
+class Session : public StepSession {
 public:
     Session(const Options& options, std::ostream& out) : options_(options), out_(out) {}
 
     int Run();
 
+    void Line(const std::string& text) override;
+    const Options& options() const override { return options_; }
+    double PlaySeconds() const override;
+
 private:
-    void Line(const std::string& text);
+    // Past the title: the steps in turn; true ends the session.
+    bool RunSteps();
+    // A frame in which only the network has something to do.
+    bool IdleFrame() const;
+    std::string Running() const;
     void StepLine(MainScene::State state);
     void OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response);
     void OnLog(const std::string& line);
@@ -180,6 +191,12 @@ private:
     std::ostream& out_;
     plat::DesktopPlatform platform_;
     std::chrono::steady_clock::time_point start_;
+    double timeoutSeconds_ = kTimeoutBaseSeconds;
+    std::vector<std::string> stepNames_;
+    std::vector<std::unique_ptr<Step>> steps_;  // null: not built yet
+    size_t stepIndex_ = 0;
+    bool playReached_ = false;
+    bool childNotFound_ = false;
     int sceneKind_ = -1;
     const MainScene* observedTitle_ = nullptr;
     size_t platformCalls_ = 0;
@@ -208,8 +225,8 @@ void Session::StepLine(MainScene::State state) {
 void Session::OnExchange(const eng::HttpExchange& exchange, const eng::HttpResponse& response) {
     std::ostringstream line;
     if (exchange.method == eng::HttpMethod::Post) {
-        line << "request  " << exchange.tag << " (" << Grouped(exchange.sent_bytes)
-             << " bytes) -> ";
+        line << "request  " << exchange.tag << " (" << (IsHashed(exchange.tag) ? "hashed, " : "")
+             << Grouped(exchange.sent_bytes) << " bytes) -> ";
     } else {
         line << "download " << exchange.tag << " -> ";
     }
@@ -271,9 +288,18 @@ void Session::WatchPlatform() {
                 text.pop_back();
             }
             Line("toast: " + text);
+            childNotFound_ = childNotFound_ || StartsWith(text, kChildNotFoundToast);
         } else {
-            // Arguments stay out: some are account ids and receipts.
-            Line("platform: " + call.method);
+            // Arguments stay out: some are account ids and receipts. A run
+            // of the same call in one frame is one line.
+            size_t same = 1;
+            while (platformCalls_ + same < calls.size() &&
+                   calls[platformCalls_ + same].method == call.method) {
+                ++same;
+            }
+            platformCalls_ += same - 1;
+            Line("platform: " + call.method +
+                 (same > 1 ? " (" + std::to_string(same) + " calls)" : std::string()));
         }
     }
 }
@@ -318,19 +344,70 @@ void Session::ActAsPlayer(eng::Scene* running, MainScene* title) {
     }
 }
 
+double Session::PlaySeconds() const {
+    if (options_.playSeconds >= 0) {
+        return options_.playSeconds;
+    }
+    return options_.Returning() ? kReturningPlaySeconds : kNewPlayerPlaySeconds;
+}
+
+std::string Session::Running() const {
+    if (!playReached_) {
+        return "before play was reached";
+    }
+    return stepIndex_ < stepNames_.size() ? "in step " + stepNames_[stepIndex_]
+                                          : std::string("after play was reached");
+}
+
+bool Session::IdleFrame() const {
+    if (!IsPlayScene(sceneKind_)) {
+        return true;
+    }
+    return stepIndex_ < steps_.size() && steps_[stepIndex_] != nullptr &&
+           steps_[stepIndex_]->Idle();
+}
+
+bool Session::RunSteps() {
+    while (stepIndex_ < steps_.size()) {
+        Step* step = steps_[stepIndex_].get();
+        const std::string& name = stepNames_[stepIndex_];
+        if (step == nullptr) {
+            Line("step " + name + ": not built yet, skipped");
+            ++stepIndex_;
+            continue;
+        }
+        switch (step->Poll(*this)) {
+            case Step::Progress::kRunning:
+                return false;
+            case Step::Progress::kFailed:
+                return true;
+            case Step::Progress::kDone:
+                Line("step " + name + ": done");
+                ++stepIndex_;
+                break;
+        }
+    }
+    exit_ = kReachedPlay;
+    return true;
+}
+
 bool Session::Watch() {
     WatchPlatform();
     Document* doc = Document::doc;
     eng::Director& director = eng::Director::Instance();
+    if (childNotFound_) {
+        Line("a layout lacks a widget the game looks for");
+        return true;
+    }
     if (director.isEnded()) {
-        Line("the engine ended before play was reached");
+        Line("the engine ended " + Running());
         return true;
     }
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    if (elapsed > options_.timeoutSeconds) {
-        Line("gave up after " + std::to_string(static_cast<int>(options_.timeoutSeconds)) +
-             " s without reaching play");
+    if (elapsed > timeoutSeconds_) {
+        Line("gave up after " + std::to_string(static_cast<int>(timeoutSeconds_)) + " s " +
+             (playReached_ ? Running() : "without reaching play"));
         return true;
     }
     if (doc == nullptr) {
@@ -345,13 +422,19 @@ bool Session::Watch() {
             (kind == SceneType::Prologue || kind == SceneType::Battle)) {
             Line(std::string("the title entered play (") + SceneName(kind) + ")");
             PrintPlayer();
-            exit_ = kReachedPlay;
-            return true;
+            playReached_ = true;
+            if (PlaySeconds() <= 0) {
+                exit_ = kReachedPlay;
+                return true;
+            }
         }
         if (kind == SceneType::Reconnect) {
             Line("a server action failed: the game shows the reconnect screen");
             return true;
         }
+    }
+    if (playReached_) {
+        return RunSteps();
     }
     MainScene* title = doc->getMainScene();
     if (title != nullptr && title != observedTitle_) {
@@ -428,6 +511,16 @@ bool Session::Watch() {
 }
 
 void Session::PrintPlayer() {
+    if (Document::doc != nullptr) {
+        // The game's own reading: client seconds are the server zone's wall
+        // clock read in this process's zone (UTC).
+        const std::time_t client = Document::doc->getCurrentClientTime();
+        std::tm tm{};
+        ::gmtime_r(&client, &tm);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &tm);
+        Line(std::string("game clock ") + when + " (the server's zone)");
+    }
     GameData* data = GameData::gameData;
     if (data == nullptr || data->resourceData.account == nullptr) {
         Line("player: none loaded");
@@ -451,6 +544,22 @@ void Session::PrintPlayer() {
 }
 
 int Session::Run() {
+    std::string error;
+    if (!SessionSteps(options_, &stepNames_, &error)) {
+        out_ << "brackwater: " << error << "\n";
+        return kBadUsage;
+    }
+    size_t built = 0;
+    for (const std::string& name : stepNames_) {
+        steps_.push_back(MakeStep(name));
+        built += steps_.back() != nullptr ? 1 : 0;
+    }
+    timeoutSeconds_ =
+        options_.timeoutSeconds > 0
+            ? options_.timeoutSeconds
+            : kTimeoutBaseSeconds + PlaySeconds() +
+                  kTimeoutPerStepSeconds * static_cast<double>(built > 1 ? built - 1 : 0);
+
     ::setenv("TZ", kTimeZone, 1);
     ::tzset();
 
@@ -494,6 +603,24 @@ int Session::Run() {
 
     Line("server " + Config::ServerAddress() + ", data folder " + data + ", time zone " +
          kTimeZone + (options_.fast ? ", as fast as possible" : ", real time"));
+    std::string names;
+    for (const std::string& name : stepNames_) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    char play[64];
+    std::snprintf(play, sizeof play, "%g game seconds of battle", PlaySeconds());
+    Line(std::string(options_.Returning() ? "returning player" : "new player") +
+         ", steps: " + (names.empty() ? "none" : names) + ", " + play + ", time-out " +
+         std::to_string(static_cast<int>(timeoutSeconds_)) + " s");
+    if (options_.clockPinned) {
+        char when[32];
+        const std::time_t instant = static_cast<std::time_t>(options_.clock.instant);
+        std::tm utc{};
+        ::gmtime_r(&instant, &utc);
+        std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        Line(std::string("game clock pinned: ") + when + " at wall time " +
+             std::to_string(options_.clock.wall));
+    }
 
     eng::Director& director = eng::Director::Instance();
     director.setPacing(options_.fast ? eng::Director::Pacing::kAsFastAsPossible
@@ -501,6 +628,13 @@ int Session::Run() {
     start_ = std::chrono::steady_clock::now();
     {
         AppDelegate app;
+        if (options_.clockPinned) {
+            const bwserver::PinnedClock pinned = options_.clock;
+            Document::getInstance()->SetClock([pinned] {
+                return static_cast<std::time_t>(
+                    bwserver::PinnedNow(pinned, static_cast<long long>(std::time(nullptr))));
+            });
+        }
         if (!app.launch()) {
             Line("the start hook failed");
         } else {
@@ -509,20 +643,29 @@ int Session::Run() {
                     finished_ = Watch();
                 }
                 // As fast as possible, but not spinning while only the
-                // network has something to do.
-                if (options_.fast && eng::MainThreadQueue::Instance().Empty()) {
+                // network has something to do; play-scene frames run back to
+                // back, since the battle is what a fast session is for,
+                // unless the step only awaits the server.
+                if (options_.fast && eng::MainThreadQueue::Instance().Empty() && IdleFrame()) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
                 return finished_;
             });
             if (!finished_) {
-                Line("the frame loop stopped before play was reached");
+                Line("the frame loop stopped " + Running());
             }
         }
         app.destroy();
     }
     WatchPlatform();
-    Line(exit_ == kReachedPlay ? "session ended: play reached" : "session ended: play NOT reached");
+    if (exit_ == kReachedPlay) {
+        Line("session ended: play reached" +
+             std::string(stepIndex_ > 0 ? ", every step done" : ""));
+    } else if (playReached_) {
+        Line("session ended: FAILED " + Running());
+    } else {
+        Line("session ended: play NOT reached");
+    }
 
     eng::SetLogSink(std::move(previousSink));
     eng::HttpClient::SetObserver(std::move(previousObserver));
@@ -530,112 +673,22 @@ int Session::Run() {
     return exit_;
 }
 
-bool NeedValue(const std::vector<std::string>& args, size_t* i, std::string* value,
-               std::string* error) {
-    if (*i + 1 >= args.size()) {
-        *error = args[*i] + " needs a value";
-        return false;
-    }
-    *value = args[++*i];
-    return true;
-}
-
 }  // namespace
 
-std::string HelpText() {
-    return "usage: brackwater [options]\n"
-           "\n"
-           "Plays one session of the game headless, from a cold start to the title's\n"
-           "switch into play, and prints what happened: scenes, the title's steps,\n"
-           "every server action (result code, size), every download (size, SHA-1\n"
-           "check) and the loaded player. The runner answers the title as a player\n"
-           "would: it ticks the terms popup, plays as a guest, confirms the restore\n"
-           "notice and retries after a network error (at most 5 times); any other\n"
-           "message popup ends the session. Exit code 0 when play was reached, 1 when\n"
-           "it was not, 2 on a bad command line.\n"
-           "\n"
-           "  --server URL      game server address, e.g. http://127.0.0.1:8765/\n"
-           "                    (default: the built-in address)\n"
-           "  --data DIR        the app's writable folder: settings, version files,\n"
-           "                    downloads (made when missing; default ./brackwater-data).\n"
-           "                    An empty folder is a cold start: everything downloads.\n"
-           "  --assets DIR      the packaged resources (default: the source tree's assets/)\n"
-           "  --fast            run frames as fast as possible (default: real time, 30 fps)\n"
-           "  --account ID      the platform is signed in with this account (its silent\n"
-           "                    check succeeds) instead of guest play\n"
-           "  --notice          the platform has notice data (shown to returning players)\n"
-           "  --restore P:R:S   an unfinished purchase the platform restores: product id,\n"
-           "                    receipt and signature (repeatable)\n"
-           "  --timeout SEC     give up after SEC seconds of wall time (default 120)\n"
-           "  --verbose         also print every engine log line\n"
-           "  --help            this text\n"
-           "\n"
-           "The request salt is read from BW_REQUEST_HASH_SALT and must match the\n"
-           "server's. Times are read in the UTC zone, as the stand-in server reads them.\n";
-}
-
-bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
-    options->data = "brackwater-data";
-    options->assets = BW_DEFAULT_ASSETS_DIR;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string value;
-        if (arg == "--help" || arg == "-h") {
-            options->help = true;
-        } else if (arg == "--fast") {
-            options->fast = true;
-        } else if (arg == "--notice") {
-            options->notice = true;
-        } else if (arg == "--verbose") {
-            options->verbose = true;
-        } else if (arg == "--server" || arg == "--data" || arg == "--assets" ||
-                   arg == "--account" || arg == "--restore" || arg == "--timeout") {
-            if (!NeedValue(args, &i, &value, error)) {
-                return false;
-            }
-            if (arg == "--server") {
-                if (!StartsWith(value, "http://") && !StartsWith(value, "https://")) {
-                    *error = "--server needs an http:// or https:// address";
-                    return false;
-                }
-                if (value.back() != '/') {
-                    value.push_back('/');
-                }
-                options->server = value;
-            } else if (arg == "--data") {
-                options->data = value;
-            } else if (arg == "--assets") {
-                options->assets = value;
-            } else if (arg == "--account") {
-                if (value.empty()) {
-                    *error = "--account needs a non-empty id";
-                    return false;
-                }
-                options->account = value;
-            } else if (arg == "--restore") {
-                size_t a = value.find(':');
-                size_t b = a == std::string::npos ? a : value.find(':', a + 1);
-                if (b == std::string::npos || a == 0) {
-                    *error = "--restore needs PRODUCT:RECEIPT:SIGNATURE";
-                    return false;
-                }
-                options->restores.push_back(
-                    {value.substr(0, a), value.substr(a + 1, b - a - 1), value.substr(b + 1)});
-            } else {
-                char* end = nullptr;
-                double seconds = std::strtod(value.c_str(), &end);
-                if (end == value.c_str() || *end != '\0' || !(seconds > 0)) {
-                    *error = "--timeout needs a number of seconds above 0";
-                    return false;
-                }
-                options->timeoutSeconds = seconds;
-            }
-        } else {
-            *error = "unknown option " + arg + " (see --help)";
-            return false;
+eng::Widget* FindShown(eng::Node* node, const std::string& name) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (eng::Node* child : node->getChildren()) {
+        eng::Widget* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && widget->getName() == name && widget->isShownInTree()) {
+            return widget;
+        }
+        if (eng::Widget* found = FindShown(child, name)) {
+            return found;
         }
     }
-    return true;
+    return nullptr;
 }
 
 int RunSession(const Options& options, std::ostream& out) {

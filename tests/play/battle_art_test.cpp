@@ -8,13 +8,18 @@
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "app/network.h"
 #include "core/data_manager.h"
 #include "engine/armature.h"
 #include "engine/bitmap_font.h"
+#include "engine/input.h"
 #include "engine/io_temp_folder.h"
 #include "engine/log.h"
+#include "engine/scheduler.h"
 #include "engine/sprite_frame_cache.h"
 #include "play/animation_object.h"
+#include "play/battle_scene.h"
+#include "tests/support/design_fixture.h"
 
 namespace {
 
@@ -108,6 +113,61 @@ TEST_F(BattleArtTest, TheDamageFontAndTheBattlePositionsArePackaged) {
         EXPECT_GT(p.x, 0.0f) << key;
         EXPECT_GT(p.y, 0.0f) << key;
     }
+    EXPECT_TRUE(Toasts().empty()) << Toasts().front();
+}
+
+// Three minutes of the battle on the sample design and art, tapped ten
+// times a second with a swipe over the coins each second: stages clear,
+// gold comes in, and nothing is missing on the way.
+TEST_F(BattleArtTest, ThreeMinutesOnTheSampleDataClearStagesAndBringGoldWithoutAToast) {
+    fixture::MakeAccount(gd());
+    Resource::Account& account = *gd().resourceData.account;
+    account.tutorial_progress = 100;
+    for (const auto& quest : gd().shareData.dailyQuests) {
+        fixture::AddDailyQuest(gd(), quest.first, 0, false);
+    }
+    int slot = 0;
+    for (const auto& entry : gd().shareData.characters) {
+        if (entry.second->type == 0 && slot < 3) {
+            ++slot;
+            fixture::AddHero(gd(), entry.first, 500 + slot, 1, Resource::CHARACTER_PLACE_BATTLE,
+                             slot);
+        }
+    }
+    gd().InitData();
+    for (const char* sheet : {"UI/Brackwater_UI0.plist", "UI/Brackwater_UI1.plist",
+                              "Image/Icons_0.plist", "Image/Characters_Effects0.plist"}) {
+        eng::SpriteFrameCache::Instance().addSpriteFramesWithFile(sheet);
+    }
+    doc().LoadFontData();
+    eng::Director& director = eng::Director::Instance();
+    director.getScheduler().unscheduleUpdate(static_cast<const void*>(Network::getInstance()));
+    platform_.ClearCalls();
+
+    BattleScene* battle = BattleScene::create();
+    ASSERT_NE(battle, nullptr);
+    director.replaceScene(battle, 0.0f);
+    director.stepFrame();
+    doc().SetScene(battle, SceneType::Battle);
+    battle->autoMove = true;
+
+    const eng::Vec2 monster = doc().getDataPointValue(DataTable::Position, "Battle_Monster");
+    const eng::Vec2 coin = doc().getDataPointValue(DataTable::Position, "Battle_Coin");
+    eng::InputDispatcher& input = eng::InputDispatcher::Instance();
+    for (int frame = 0; frame < 180 * 30; ++frame) {
+        if (frame % 3 == 0) {
+            input.tap(monster, 1);
+        }
+        if (frame % 30 == 15) {
+            input.swipe(eng::Vec2(coin.x - 250.0f, coin.y - 85.0f),
+                        eng::Vec2(coin.x + 250.0f, coin.y - 85.0f), 10, 2);
+        }
+        director.stepFrame();
+    }
+    EXPECT_GE(account.stage_lv, 4);
+    EXPECT_GT(gd().getMonsterKill(), 30);
+    EXPECT_GT(gd().getAccMoney(), Number(0));
+    EXPECT_EQ(doc().getCurrentScene(), battle);
     EXPECT_TRUE(Toasts().empty()) << Toasts().front();
 }
 

@@ -8,6 +8,7 @@
 
 #include "battle_fixture.h"
 #include "engine/log.h"
+#include "play/fairy.h"
 
 namespace {
 
@@ -59,6 +60,21 @@ TEST_F(BattleTaps, FiveFingersLandThreeAndEachGetsTheExtraHits) {
         EXPECT_EQ(Landed() - before, c.landed) << c.extraHits;
     }
     EXPECT_EQ(scene->secondTapCount, 6) << "fingers count, extra hits do not";
+}
+
+TEST_F(BattleTaps, AFourthFingerCatchesAFairyButNeverHitsTheMonster) {
+    scene->CreateFairy();
+    auto* fairy = dynamic_cast<Fairy*>(scene->getChildByTag(BattleScene::kTagFairy));
+    ASSERT_NE(fairy, nullptr);
+    const eng::Rect box = fairy->getBoundingBox();
+    const eng::Vec2 onFairy(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
+    const eng::Vec2 p = MonsterPoint();
+    Touch({p, p, p, onFairy, p});
+    EXPECT_TRUE(fairy->isClicked());
+    EXPECT_EQ(Landed(), 3);
+    EXPECT_EQ(scene->secondTapCount, 3) << "a fairy tap is not counted";
+    Touch({onFairy});
+    EXPECT_EQ(gd().updateUserData.fairyCount, 1) << "one catch only";
 }
 
 TEST_F(BattleTaps, TheComboLastsNineSecondsWithoutATapAndEndsAtTen) {
@@ -140,6 +156,22 @@ TEST_F(BattleStages, TheTenthKillOfTheTopStageClearsItAndAutoMoveFollows) {
         EXPECT_EQ(scene->stageKillCount, 0);
         EXPECT_EQ(StageRequests(), c.requests);
     }
+}
+
+TEST_F(BattleStages, ATapThatKillsPlaysTheDeathCountsForTheComboAndTheNextMonsterFollows) {
+    PutStage(2, 2);
+    Run();
+    BattleMonster* first = Monster();
+    ASSERT_NE(first, nullptr);
+    Tap();
+    EXPECT_EQ(first->state, BaseMonster::State::Die);
+    EXPECT_EQ(scene->comboCount, 1);
+    EXPECT_EQ(gd().getMonsterKill(), 1);
+    StepSeconds(0.9f);
+    EXPECT_TRUE(Monster() == nullptr || Monster() == first) << "the spawn interval is 1 s";
+    StepSeconds(0.2f);
+    ASSERT_NE(Monster(), nullptr);
+    EXPECT_NE(Monster()->state, BaseMonster::State::Die);
 }
 
 TEST_F(BattleStages, AKillBelowTheTopStageCountsNothingAndAutoMoveGoesBackUp) {
@@ -283,6 +315,40 @@ TEST_F(BattleOffline, KillsAndGoldOfTheAwayTimeAreCreditedAndShown) {
     }
 }
 
+TEST_F(BattleOffline, SecondsPerKillOfZeroGiveNoKillsAndTooManyKillsStopAtTheLimit) {
+    struct Case {
+        const char* what;
+        const char* spawnInterval;
+        int away;
+        int kills;
+    };
+    const Case cases[] = {
+        {"no time per kill: no division by zero", "0", 3600, 0},
+        {"a negative spawn interval", "-1", 3600, 0},
+        {"past the int range", "0.5", 2000000000, 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutWritable("data/data_level.json",
+                    std::string(R"({"SceneTransitionTime": 0.5, "Monster_Spawn_Interval": )") +
+                        c.spawnInterval + "}");
+        doc().parseData();
+        gd().updateUserData = UpdateUserData{};
+        account->monster_kill = 0;
+        gd().shareData.stages[6]->hp = Number(0);
+        PutStage(6, 6);
+        account->current_time = account->last_battle + c.away;
+        stats().awayDps = Number(100);
+        Run();
+        // The popup shows the kills as a number (Number(kills)); the field's
+        // own monster of 0 hit points dies later and counts apart.
+        const std::vector<std::string> popup = LayerCalls("CreatePopupBackProg");
+        ASSERT_EQ(popup.size(), 1u);
+        EXPECT_EQ(popup[0].substr(0, popup[0].find(',')),
+                  "CreatePopupBackProg(" + std::to_string(Number(c.kills).getFullInt64()));
+    }
+}
+
 TEST_F(BattleOffline, AfterAWorldStageTheGoldIsCreditedWithoutThePopup) {
     gd().shareData.stages[6]->hp = Number(1000);
     gd().shareData.stages[6]->drop_money = Number(10);
@@ -291,11 +357,11 @@ TEST_F(BattleOffline, AfterAWorldStageTheGoldIsCreditedWithoutThePopup) {
     stats().awayDps = Number(100);
     const Share::WorldStage* stage = gd().getWorldStageData(1, 2);
     ASSERT_NE(stage, nullptr);
-    BattleScene* back = Start([&] { return RecordingBattle::create(stage, gd().battleParty, 1); });
+    BattleScene* back = Start([&] { return BattleScene::create(stage, gd().battleParty, 1); });
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(gd().getMoney(), Number(3420));
     EXPECT_TRUE(LayerCalls("CreatePopupBackProg").empty());
-    EXPECT_EQ(LayerCalls("initWorldPopup"), std::vector<std::string>{"initWorldPopup(1-2,0,1)"});
+    EXPECT_EQ(LayerCalls("initWorldPopup"), std::vector<std::string>{"initWorldPopup(1,2,0,1)"});
 }
 
 TEST_F(BattleOffline, AfterTheRaidTheAwayTimeCountsFromTheRaidsStart) {
@@ -305,7 +371,7 @@ TEST_F(BattleOffline, AfterTheRaidTheAwayTimeCountsFromTheRaidsStart) {
     account->current_time = account->last_battle + 3600;
     account->worldbossStartTime = account->current_time - 1050;  // 100 kills
     stats().awayDps = Number(100);
-    BattleScene* back = Start([] { return RecordingBattle::create(true); });
+    BattleScene* back = Start([] { return BattleScene::create(true); });
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(gd().getMoney(), Number(1000));
     EXPECT_FALSE(back->fromWorldboss);
@@ -327,6 +393,7 @@ TEST_F(BattleTest, TheFirstFairyComesAfterThreeMinutesAndNoneDuringTheTutorial) 
         EXPECT_EQ(scene->getChildByTag(BattleScene::kTagFairy), nullptr);
         StepSeconds(0.2f);
         EXPECT_EQ(scene->nextFairyTime, tutorialDone ? 300 : 180);
+        EXPECT_EQ(scene->getChildByTag(BattleScene::kTagFairy) != nullptr, tutorialDone);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/in_app_purchase.h"
+#include "app/json_helper.h"
 #include "battle_fixture.h"
 #include "tests/support/rules_fixture.h"
 
@@ -277,6 +279,27 @@ TEST_F(BattleSkills, AnswersLeaveForTheReconnectSceneOrFinishTheLayersWait) {
         EXPECT_EQ(static_cast<int>(Queued().size()), c.queued);
     }
     EXPECT_EQ(platform_.Count("DisconnectGoogleLogin"), 1);
+    EXPECT_TRUE(doc().getInAppPurchase()->isResendPending()) << "the report goes again";
+    EXPECT_FLOAT_EQ(doc().getInAppPurchase()->getResendDelay(), InAppPurchase::kFirstResendDelay);
+}
+
+TEST_F(BattleSkills, AGrantMadeBeforeIsConsumedOnceAndEachAnswerLeavesForTheReconnectScene) {
+    auto* battle = static_cast<RecordingBattle*>(scene);
+    InAppPurchase& purchase = *doc().getInAppPurchase();
+    purchase.SetPid("gem_100");
+    purchase.onSuccess("receipt-1", "signature-1");
+    ASSERT_EQ(QueuedActions(), std::vector<int>{ServerAction::Reward_InappBuy});
+    JSONHelper& codec = *JSONHelper::getInstance();
+    for (int answer = 0; answer < 2; ++answer) {
+        const std::string body = R"({"result":26})";
+        codec.document.Parse(body.c_str(), body.size());
+        HttpResultData result = Answer(ServerAction::Reward_InappBuy, 26);
+        result.body = body;
+        codec.Decode(result);
+        battle->NetworkEndCallback(result);
+    }
+    EXPECT_EQ(platform_.Count("InappConsume"), 1);
+    EXPECT_EQ(battle->reconnectCodes, (std::vector<int>{26, 26}));
 }
 
 TEST_F(BattleSkills, ARebirthAnswerRebuildsThePartyTheStageAndTheSlots) {

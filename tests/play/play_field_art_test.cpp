@@ -1,12 +1,16 @@
 // The packaged art of the play field against the sample design: the
 // background layouts, the hero units' armatures, every effect the field
-// shows, the coin pictures and fonts, the field positions and texts.
+// shows, the coin pictures and fonts, the field positions and texts, and the
+// fairy and the messenger with the messenger's skins, speech box and messages.
 #include <gtest/gtest.h>
+
+#include <rapidjson/document.h>
 
 #include <string>
 #include <vector>
 
 #include "core/data_manager.h"
+#include "engine/file_utils.h"
 #include "engine/io_temp_folder.h"
 #include "engine/layout_animation.h"
 #include "engine/layout_loader.h"
@@ -14,6 +18,8 @@
 #include "engine/widget.h"
 #include "play/animation_object.h"
 #include "play/battle_coin.h"
+#include "play/fairy.h"
+#include "play/help_monster.h"
 #include "play_fixture.h"
 
 namespace {
@@ -30,8 +36,8 @@ protected:
         doc().parseData();
         doc().LoadFontData();
         for (const std::string& sheet :
-             {std::string("UI/Brackwater_UI0.plist"), std::string("Image/Icons_0.plist"),
-              std::string("Image/Characters_Effects0.plist"),
+             {std::string("UI/Brackwater_UI0.plist"), std::string("UI/Brackwater_UI1.plist"),
+              std::string("Image/Icons_0.plist"), std::string("Image/Characters_Effects0.plist"),
               std::string("Image/Characters_Effects1.plist")}) {
             eng::SpriteFrameCache::Instance().addSpriteFramesWithFile(sheet);
         }
@@ -66,7 +72,17 @@ protected:
 };
 
 TEST_F(PlayFieldArtTest, EveryPartOfThePlayFieldIsPackaged) {
-    enum Kind { kArmatureEffect, kFrameEffect, kBackground, kHero, kPosition, kText };
+    enum Kind {
+        kArmatureEffect,
+        kFrameEffect,
+        kBackground,
+        kHero,
+        kPosition,
+        kText,
+        kUnitArmature,  // keys: the file, then the movements
+        kMessengerSkins,
+        kMessages,
+    };
     struct Row {
         Kind kind;
         std::vector<int> indexes;
@@ -88,7 +104,7 @@ TEST_F(PlayFieldArtTest, EveryPartOfThePlayFieldIsPackaged) {
          {range(50, 59), range(301, 320), range(401, 420), range(601, 624)}) {
         armatureEffects.insert(armatureEffects.end(), r.begin(), r.end());
     }
-    std::vector<std::string> positions = {"Battle_Coin", "World_Coin"};
+    std::vector<std::string> positions = {"Battle_Coin", "World_Coin", HelpMonster::kPositionKey};
     for (int i = 1; i <= 5; ++i) {
         positions.push_back("Battle_Character" + std::to_string(i));
         positions.push_back("World_Character" + std::to_string(i));
@@ -100,6 +116,13 @@ TEST_F(PlayFieldArtTest, EveryPartOfThePlayFieldIsPackaged) {
         {kHero, {}, {}},
         {kPosition, {}, positions},
         {kText, {}, {}},
+        {kUnitArmature, {}, {Fairy::kArmatureFile, Fairy::kMovementIdle, Fairy::kMovementDie}},
+        {kUnitArmature,
+         {},
+         {HelpMonster::kArmatureFile, HelpMonster::kMovementIdle, HelpMonster::kMovementRespawn,
+          HelpMonster::kMovementScript1, HelpMonster::kMovementScript2}},
+        {kMessengerSkins, {}, {}},
+        {kMessages, {}, {}},
     };
 
     eng::LogCapture log;
@@ -207,6 +230,60 @@ TEST_F(PlayFieldArtTest, EveryPartOfThePlayFieldIsPackaged) {
                     EXPECT_TRUE(Document::isFileExist(font)) << font;
                 }
                 break;
+            case kUnitArmature: {
+                const std::string& file = row.keys.front();
+                ASSERT_TRUE(eng::ArmatureDataManager::Instance().addArmatureFileInfo(file)) << file;
+                auto data = eng::ArmatureDataManager::Instance().getArmatureData(
+                    Document::getFileNameFromPath(file));
+                ASSERT_NE(data, nullptr) << file;
+                for (size_t i = 1; i < row.keys.size(); ++i) {
+                    EXPECT_NE(data->findMovement(row.keys[i]), nullptr)
+                        << file << " " << row.keys[i];
+                }
+                for (const eng::BoneData& bone : data->bones) {
+                    ASSERT_FALSE(bone.displays.empty()) << file << " " << bone.name;
+                    for (const std::string& image : bone.displays) {
+                        EXPECT_TRUE(HasFrame(image)) << file << " " << image;
+                    }
+                }
+                break;
+            }
+            case kMessengerSkins: {
+                ASSERT_EQ(gd().shareData.helpMonsters.size(),
+                          static_cast<size_t>(HelpMonster::kMaxSkin + 1));
+                ASSERT_TRUE(eng::ArmatureDataManager::Instance().addArmatureFileInfo(
+                    HelpMonster::kArmatureFile));
+                auto data = eng::ArmatureDataManager::Instance().getArmatureData(
+                    Document::getFileNameFromPath(HelpMonster::kArmatureFile));
+                ASSERT_NE(data, nullptr);
+                for (const auto& entry : gd().shareData.helpMonsters) {
+                    for (const Share::Bone& bone : entry.second->Bone) {
+                        bool found = false;
+                        for (const eng::BoneData& b : data->bones) {
+                            found = found || b.name == bone.name;
+                        }
+                        EXPECT_TRUE(found) << entry.first << " " << bone.name;
+                        EXPECT_TRUE(HasFrame(bone.image)) << entry.first << " " << bone.image;
+                    }
+                }
+                EXPECT_TRUE(HasFrame(HelpMonster::kTextBoxImage));
+                break;
+            }
+            case kMessages: {
+                std::string text = eng::FileUtils::Instance().GetStringFromFile(
+                    "data/data_help_message_" + Document::GetLanguageCode() + ".json");
+                rapidjson::Document file;
+                file.Parse(text.c_str(), text.size());
+                ASSERT_TRUE(file.IsObject());
+                const rapidjson::Value& messages = file["HelpMonster"]["Message"];
+                ASSERT_TRUE(messages.IsArray());
+                ASSERT_GT(messages.Size(), 0u);
+                for (const rapidjson::Value& message : messages.GetArray()) {
+                    ASSERT_TRUE(message.IsString());
+                    EXPECT_GT(message.GetStringLength(), 0u);
+                }
+                break;
+            }
         }
     }
     EXPECT_TRUE(Toasts().empty()) << Toasts().front();

@@ -4,11 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/download_fixture.h"
+#include "core/config.h"
+#include "server/clock_spec.h"
+#include "server/game_server.h"
 
 namespace {
 
@@ -39,6 +47,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--timeout", "0"}, false, "above 0"},
                       OptionCase{{"--timeout", "5s"}, false, "seconds"},
                       OptionCase{{"--account", ""}, false, "non-empty"},
+                      OptionCase{{"--steps", "battle,tutorial"}, true, ""},
+                      OptionCase{{"--steps", "battle,fishing"}, false, "unknown step \"fishing\""},
+                      OptionCase{{"--steps", "battle,"}, false, "separated by commas"},
+                      OptionCase{{"--play-seconds", "0"}, true, ""},
+                      OptionCase{{"--play-seconds", "-1"}, false, "0 or more"},
+                      OptionCase{{"--play-seconds", "1h"}, false, "game seconds"},
+                      OptionCase{{"--clock", "2026-06-01T02:00:00Z@1780000000"}, true, ""},
+                      OptionCase{{"--clock", "2026-06-01T02:00:00@1780000000"}, false, "--clock"},
+                      OptionCase{{"--clock", "2026-06-01T02:00:00Z"}, false, "--clock"},
                       OptionCase{{"--bogus"}, false, "unknown option --bogus"}));
 
 TEST(RunnerOptionsValues, TheValuesLandWhereTheyBelong) {
@@ -56,19 +73,67 @@ TEST(RunnerOptionsValues, TheValuesLandWhereTheyBelong) {
     EXPECT_EQ(options.restores[0].signature, "s:x");
     EXPECT_DOUBLE_EQ(options.timeoutSeconds, 7.5);
     EXPECT_FALSE(options.fast);
+    EXPECT_TRUE(options.steps.empty());
+    EXPECT_LT(options.playSeconds, 0);
+    EXPECT_FALSE(options.clockPinned);
+
+    ASSERT_TRUE(runner::ParseOptions({"--steps", "menu,battle", "--play-seconds", "12.5", "--clock",
+                                      "2026-06-01T02:00:00Z@1780000000"},
+                                     &options, &error));
+    EXPECT_EQ(options.steps, (std::vector<std::string>{"menu", "battle"}));
+    EXPECT_DOUBLE_EQ(options.playSeconds, 12.5);
+    ASSERT_TRUE(options.clockPinned);
+    EXPECT_EQ(options.clock.instant, 1780279200);  // 2026-06-01T02:00:00Z
+    EXPECT_EQ(options.clock.wall, 1780000000);
     // Every flag is explained.
-    for (const char* flag : {"--server", "--data", "--assets", "--fast", "--account", "--notice",
-                             "--restore", "--timeout", "--verbose", "--help"}) {
+    for (const char* flag :
+         {"--server", "--data", "--assets", "--fast", "--account", "--notice", "--restore",
+          "--steps", "--play-seconds", "--clock", "--timeout", "--verbose", "--help"}) {
         EXPECT_NE(runner::HelpText().find(flag), std::string::npos) << flag;
     }
 }
 
+struct StepsCase {
+    std::string account;  // empty: the new player
+    std::vector<std::string> asked;
+    std::vector<std::string> run;  // in the fixed order
+    std::string error;             // a fragment; empty when the list is accepted
+};
+
+class RunnerSteps : public ::testing::TestWithParam<StepsCase> {};
+
+TEST_P(RunnerSteps, EachSessionRunsItsOwnStepsInTheFixedOrder) {
+    const StepsCase& c = GetParam();
+    runner::Options options;
+    options.account = c.account;
+    options.steps = c.asked;
+    std::vector<std::string> run;
+    std::string error;
+    EXPECT_EQ(runner::SessionSteps(options, &run, &error), c.error.empty()) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(run, c.run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerSteps,
+    ::testing::Values(StepsCase{"", {}, {"tutorial", "battle"}, ""},
+                      StepsCase{"veteran",
+                                {},
+                                {"battle", "menu", "hud", "world-map", "world-stage", "raid",
+                                 "raid-fight", "heroes", "weapons", "shop", "quests", "mine",
+                                 "mail", "settings", "rebirth", "artifacts"},
+                                ""},
+                      StepsCase{"", {"battle", "tutorial"}, {"tutorial", "battle"}, ""},
+                      StepsCase{"veteran", {"mail", "battle", "mail"}, {"battle", "mail"}, ""},
+                      StepsCase{
+                          "", {"battle", "mail"}, {}, "\"mail\" is not one of the new player's"},
+                      StepsCase{"veteran", {"tutorial"}, {}, "returning player's"}));
+
 class RunnerSession : public downloadtest::DownloadTest {
 protected:
     int Run(std::string* out, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {
-            "--server", server_->BaseUrl(), "--data", folder_ / "client",
-            "--fast",   "--timeout",        "120"};
+        std::vector<std::string> args = {"--server", server_->BaseUrl(), "--data",
+                                         folder_ / "client", "--fast"};
         args.insert(args.end(), extra.begin(), extra.end());
         runner::Options options;
         std::string error;
@@ -103,7 +168,7 @@ protected:
 
 TEST_F(RunnerSession, AColdStartDownloadsSignsInAsGuestAndReachesPlay) {
     std::string out;
-    ASSERT_EQ(Run(&out), runner::kReachedPlay) << out;
+    ASSERT_EQ(Run(&out, {"--play-seconds", "0"}), runner::kReachedPlay) << out;
     for (const char* line : {"scene: logo",
                              "scene: title",
                              "title: step 0 (version check and downloads)",
@@ -134,8 +199,8 @@ TEST_F(RunnerSession, AColdStartDownloadsSignsInAsGuestAndReachesPlay) {
 
 TEST_F(RunnerSession, ASecondStartKeepsTheDataAndThePlayer) {
     std::string first, second;
-    ASSERT_EQ(Run(&first), runner::kReachedPlay) << first;
-    ASSERT_EQ(Run(&second), runner::kReachedPlay) << second;
+    ASSERT_EQ(Run(&first, {"--play-seconds", "0"}), runner::kReachedPlay) << first;
+    ASSERT_EQ(Run(&second, {"--play-seconds", "0"}), runner::kReachedPlay) << second;
     EXPECT_FALSE(Has(second, "download ")) << second;
     EXPECT_FALSE(Has(second, "player: ticks")) << second;
     EXPECT_TRUE(Has(second, "title: step 14 (guest check)\n")) << second;
@@ -145,8 +210,9 @@ TEST_F(RunnerSession, ASecondStartKeepsTheDataAndThePlayer) {
 
 TEST_F(RunnerSession, APlatformAccountWithAPurchaseToRestoreSignsInSilentlyAndConfirms) {
     std::string out;
-    ASSERT_EQ(Run(&out, {"--account", "acct-1", "--restore", "p1:receipt-77x:s1"}),
-              runner::kReachedPlay)
+    ASSERT_EQ(
+        Run(&out, {"--account", "acct-1", "--restore", "p1:receipt-77x:s1", "--play-seconds", "0"}),
+        runner::kReachedPlay)
         << out;
     for (const char* line :
          {"title: step 7 (platform sign-in check)", "request  Restore_InappBuy",
@@ -162,7 +228,7 @@ TEST_F(RunnerSession, APlatformAccountWithAPurchaseToRestoreSignsInSilentlyAndCo
 TEST_F(RunnerSession, ANetworkErrorPopupIsRetriedAndPlayIsReached) {
     AddActionFault(bwserver::FaultKind::Result, 4 /* "Login" */, 2, 24);
     std::string out;
-    ASSERT_EQ(Run(&out), runner::kReachedPlay) << out;
+    ASSERT_EQ(Run(&out, {"--play-seconds", "0"}), runner::kReachedPlay) << out;
     EXPECT_TRUE(Has(out, "popup: Could not reach the server")) << out;
     EXPECT_TRUE(Has(out, "player: retries (1)\n")) << out;
     EXPECT_TRUE(Has(out, "player: retries (2)\n")) << out;
@@ -176,7 +242,7 @@ TEST_F(RunnerSession, ANetworkErrorPopupIsRetriedAndPlayIsReached) {
 TEST_F(RunnerSession, AWrongDigestOnceCostsOneRetry) {
     AddActionFault(bwserver::FaultKind::WrongChecksum, 1, 1);
     std::string out;
-    ASSERT_EQ(Run(&out), runner::kReachedPlay) << out;
+    ASSERT_EQ(Run(&out, {"--play-seconds", "0"}), runner::kReachedPlay) << out;
     EXPECT_EQ(Count(out, "ShareData.json: SHA-1 does NOT match, discarded"), 3) << out;
     EXPECT_EQ(Count(out, "player: retries ("), 1) << out;
     EXPECT_EQ(ServerLogCount("GET ShareData.json"), 4);
@@ -205,6 +271,232 @@ TEST_F(RunnerSession, ABlockedAccountStopsTheSessionAtItsPopup) {
     EXPECT_EQ(Run(&out), runner::kFailed) << out;
     EXPECT_TRUE(Has(out, "popup: ")) << out;
     EXPECT_TRUE(Has(out, "session ended: play NOT reached")) << out;
+}
+
+TEST_F(RunnerSession, TheTimeOutEndsTheSessionAsAFailure) {
+    std::string out;
+    EXPECT_EQ(Run(&out, {"--timeout", "0.001"}), runner::kFailed) << out;
+    EXPECT_TRUE(Has(out, "gave up after 0 s without reaching play")) << out;
+    EXPECT_TRUE(Has(out, "session ended: play NOT reached")) << out;
+}
+
+TEST_F(RunnerSession, AStepOfTheOtherSessionIsABadCommandLine) {
+    std::string out;
+    EXPECT_EQ(Run(&out, {"--steps", "mail"}), runner::kBadUsage) << out;
+    EXPECT_TRUE(Has(out, "\"mail\" is not one of the new player's session")) << out;
+    EXPECT_FALSE(Has(out, "scene: logo")) << out;
+}
+
+TEST_F(RunnerSession, AStepNotBuiltIsSkippedWithALine) {
+    std::string out;
+    ASSERT_EQ(Run(&out, {"--steps", "tutorial"}), runner::kReachedPlay) << out;
+    EXPECT_TRUE(Has(out, "new player, steps: tutorial, 180 game seconds of battle, time-out 300 s"))
+        << out;
+    EXPECT_TRUE(Has(out, "step tutorial: not built yet, skipped")) << out;
+    EXPECT_TRUE(Has(out, "session ended: play reached, every step done")) << out;
+}
+
+// The play-through's set-up: the server on the pinned clock with the veteran's
+// account installed, as scripts/play.sh starts it.
+class PlayThrough : public RunnerSession {
+protected:
+    static constexpr const char* kSalt = "brackwtr";  // the fixture server's
+    static constexpr const char* kInstant = "2026-06-01T02:00:00Z";
+
+    void SetUp() override {
+        RunnerSession::SetUp();
+        StopServer();
+        wall_ = static_cast<long long>(std::time(nullptr));
+        bwserver::ServerOptions options;
+        options.data_dir = folder_ / "accounts";
+        options.seed_dir = seed_;
+        options.salt = kSalt;
+        std::string error;
+        ASSERT_TRUE(bwserver::ParseClockSpec(Clock(), &pinned_, &error)) << error;
+        options.pinned_clock = pinned_;
+        options.account_seeds = {
+            {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
+        server_ = std::make_unique<bwserver::GameServer>(options);
+        ASSERT_TRUE(server_->Start(&error)) << error;
+        Config::SetServerAddress(server_->BaseUrl());
+        ASSERT_TRUE(Config::SetRequestHashSalt(kSalt));
+    }
+
+    std::string Clock() const { return std::string(kInstant) + "@" + std::to_string(wall_); }
+
+    int RunNewPlayer(std::string* out, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--clock", Clock()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(out, args);
+    }
+    int RunVeteran(std::string* out, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--data",  folder_ / "veteran", "--account",
+                                         "veteran", "--clock",           Clock()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(out, args);
+    }
+
+    long long wall_ = 0;
+    bwserver::PinnedClock pinned_;
+};
+
+TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesAccount) {
+    std::string fresh, veteran;
+    ASSERT_EQ(RunNewPlayer(&fresh, {"--play-seconds", "0"}), runner::kReachedPlay) << fresh;
+    ASSERT_EQ(RunVeteran(&veteran), runner::kReachedPlay) << veteran;
+    // 02:00 UTC is 10:00 in the server's zone; the wall clock has run on a
+    // few seconds since.
+    for (const std::string* out : {&fresh, &veteran}) {
+        EXPECT_TRUE(Has(
+            *out, "game clock pinned: 2026-06-01T02:00:00Z at wall time " + std::to_string(wall_)))
+            << *out;
+        EXPECT_TRUE(Has(*out, "game clock 2026-06-01 10:00:")) << *out;
+    }
+    EXPECT_TRUE(Has(fresh, "the title entered play (prologue)")) << fresh;
+    EXPECT_TRUE(Has(fresh, "tutorial 0")) << fresh;
+    // The veteran: signed in, straight into the battle, with the seed's
+    // account.
+    for (const char* line :
+         {"returning player, steps: battle, menu,", "30 game seconds of battle",
+          "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
+          "battle: in the battle at stage 300 (top stage 300)", "step menu: not built yet, skipped",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(veteran, line)) << "missing \"" << line << "\" in:\n" << veteran;
+    }
+    EXPECT_FALSE(Has(veteran, "scene: prologue")) << veteran;
+    EXPECT_FALSE(Has(veteran, "plays as guest")) << veteran;
+}
+
+TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-stage", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"world-stage: starting 1-1 ", "Start_World", "world-stage: in the stage",
+          "world-stage: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
+          "world-stage: reward: ", "player: taps Btn_Retry", "world-stage: back in the battle",
+          "step world-stage: done", "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
+TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
+    std::string account = SeedFile("new_account.json");
+    const std::string from = "\"tutorial_progress\": 0";
+    ASSERT_NE(account.find(from), std::string::npos);
+    account.replace(account.find(from), from.size(), "\"tutorial_progress\": 100");
+    downloadtest::Put(seed_ + "/new_account.json", account);
+    std::string error;
+    ASSERT_TRUE(server_->ReloadSeed(&error)) << error;
+
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out, {"--play-seconds", "5"}), runner::kReachedPlay) << out;
+    EXPECT_TRUE(Has(out, "the title entered play (battle)")) << out;
+    EXPECT_TRUE(Has(out, "tutorial 100")) << out;
+    EXPECT_TRUE(Has(out, "battle: in the battle at stage 1")) << out;
+    EXPECT_FALSE(Has(out, "scene: prologue")) << out;
+    EXPECT_FALSE(Has(out, "watching the prologue")) << out;
+}
+
+// The number after `label` in the last line that has it ("kills 53" -> 53).
+long long LastNumberAfter(const std::string& out, const std::string& label) {
+    const size_t at = out.rfind(label);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    return std::atoll(out.c_str() + at + label.size());
+}
+
+TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out), runner::kReachedPlay) << out;
+    for (const char* line :
+         {"new player, steps: tutorial, battle, 180 game seconds of battle, time-out 300 s",
+          "the title entered play (prologue)", "battle: watching the prologue", "scene: battle",
+          "battle: in the battle at stage 1 (top stage 1), gold 500", "player: turns auto-move on",
+          "battle: tally at 10 s: kills ", "battle: stage 1 cleared, top stage 2",
+          "battle: stage 4 cleared, top stage 5", "battle: boss fight at stage 5",
+          "battle: summary at ", "step battle: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The battle's server actions, the hashed ones marked, each answered 0.
+    for (const char* request : {"request  Update_User (hashed, ", "request  Stage_Clear (hashed, ",
+                                "request  Change_Cur_Stage ("}) {
+        const size_t at = out.find(request);
+        ASSERT_NE(at, std::string::npos) << request << " missing in:\n" << out;
+        const std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+    // The tutorial's notice is confirmed before the taps; every other popup
+    // is one the battle step answers.
+    const size_t notice =
+        out.find("battle: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"");
+    ASSERT_NE(notice, std::string::npos) << out;
+    EXPECT_NE(out.find("player: confirms with Btn_Ok", notice), std::string::npos) << out;
+    EXPECT_LT(notice, out.find("battle: tally at 10 s")) << out;
+    EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
+    EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
+    EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
+    // The swipe over the landing band picks coins up before they collect
+    // themselves.
+    const size_t summary = out.rfind("battle: summary at ");
+    ASSERT_NE(summary, std::string::npos) << out;
+    const size_t swiped = out.find(" swiped)", summary);
+    ASSERT_NE(swiped, std::string::npos) << out;
+    EXPECT_EQ(out.find(" (0 swiped)", summary), std::string::npos) << out;
+    // Gold rises from the 500 of a new account.
+    EXPECT_EQ(out.find("gold 500\n", summary), std::string::npos) << out;
+
+    // The server holds the stage the client reached.
+    const long long top = LastNumberAfter(out, "(top stage ");
+    EXPECT_GE(top, 6) << out;
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    ASSERT_TRUE(account["user"].HasMember("stage_lv")) << json;
+    EXPECT_EQ(account["user"]["stage_lv"].GetInt(), top) << json;
+}
+
+TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTimeout) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle", "--play-seconds", "300"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
+          "popup: Popup_User_Connect", "player: confirms with Btn_Ok", "player: turns auto-move on",
+          "battle: boss fight at stage 300, hit points ",
+          "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
+          "player: taps the fairy", " 1 fairies, ",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+    // The first fairy comes within 180 to 299 s, the next 120 s or more later.
+    EXPECT_EQ(Count(out, "player: taps the fairy"), 1) << out;
+}
+
+TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSession) {
+    std::string layout =
+        iotest::ReadFile(std::string(BW_SOURCE_DIR) + "/assets/Background/Bg_Reeds.json");
+    const std::string from = "\"Pos_Ambient1\"";
+    ASSERT_NE(layout.find(from), std::string::npos);
+    layout.replace(layout.find(from), from.size(), "\"Pos_Elsewhere\"");
+    downloadtest::Put(folder_ / "client/Background/Bg_Reeds.json", layout);
+
+    std::string out;
+    EXPECT_EQ(RunNewPlayer(&out), runner::kFailed) << out;
+    EXPECT_TRUE(Has(out, "toast: UI -- Child Not Found( Bg_Reeds-Pos_Ambient1 )")) << out;
+    EXPECT_TRUE(Has(out, "a layout lacks a widget the game looks for")) << out;
+    EXPECT_TRUE(Has(out, "session ended: FAILED in step battle")) << out;
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// The runner's play steps: what a step sees of its session, and the steps
+// built so far. A step is polled once before every frame while it runs and
+// acts as the player between frames (taps, swipes); it reports through the
+// session's lines and ends with done or failed.
+//
+// Main thread only.
+#include <memory>
+#include <string>
+
+#include "tools/runner.h"
+
+namespace eng {
+class Node;
+class Widget;
+}  // namespace eng
+
+namespace runner {
+
+// What a running step may use of its session.
+class StepSession {
+public:
+    virtual ~StepSession() = default;
+    // One stamped line of the session log.
+    virtual void Line(const std::string& text) = 0;
+    virtual const Options& options() const = 0;
+    // The game seconds of battle this session plays.
+    virtual double PlaySeconds() const = 0;
+};
+
+class Step {
+public:
+    enum class Progress { kRunning, kDone, kFailed };
+
+    virtual ~Step() = default;
+    // Before each frame while the step runs; kFailed after a line that
+    // says why.
+    virtual Progress Poll(StepSession& session) = 0;
+    // True while the step only waits for something outside the frames (a
+    // server answer): a fast session then does not spin frames meanwhile.
+    virtual bool Idle() const { return false; }
+};
+
+// The first widget of that name under the node that is shown, or null.
+eng::Widget* FindShown(eng::Node* node, const std::string& name);
+
+// The step of that name, or null while it is not built.
+std::unique_ptr<Step> MakeStep(const std::string& name);
+
+// "battle": past the title into the battle (through the prologue on a first
+// run), then the battle for the session's play seconds.
+std::unique_ptr<Step> MakeBattleStep();
+
+// "world-stage": world stage 1-1 started from the battle as the stage popup
+// starts it, tapped to the end, won, and back to the battle by the win
+// result's retry button (until the world map exists).
+std::unique_ptr<Step> MakeWorldStageStep();
+
+}  // namespace runner
