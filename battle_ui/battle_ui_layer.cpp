@@ -136,7 +136,15 @@ BattleUILayer::~BattleUILayer() {
     std::vector<UIRoot*> parts;
     parts.swap(parts_);
     for (UIRoot* part : parts) {
-        if (part->widget != nullptr) {
+        if (part->widget == nullptr) {
+            continue;
+        }
+        if (dynamic_cast<EventGet*>(part) != nullptr ||
+            dynamic_cast<::EventGetStatue*>(part) != nullptr) {
+            // Their teardown looks the battle layer up through the scene,
+            // which is going too: let go of the creator's reference instead.
+            part->release();
+        } else {
             part->Clear();
         }
     }
@@ -253,7 +261,10 @@ void BattleUILayer::AddPart(UIRoot* part, int z) {
         ForgetPart(held);
         held->release();
     }
-    UILayer::addChild(part, z);
+    // A banner hangs itself on the layer; it is only held.
+    if (part->widget == nullptr || part->widget->getParent() == nullptr) {
+        UILayer::addChild(part, z);
+    }
     if (std::find(parts_.begin(), parts_.end(), part) == parts_.end()) {
         part->retain();
         parts_.push_back(part);

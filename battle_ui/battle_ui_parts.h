@@ -4,10 +4,12 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupQuestReward, PopupFairyAD, ...), an empty popup (its "Main" panel holds one button
-//   "Btn_0") that keeps the call it was opened with (`opened`) and records every press of its
-//   button handler (`presses`, the button types). The back key presses these buttons as it would
-//   the real ones.
+//   PopupQuestReward, PopupFairyAD, ...), an empty popup whose "Main" panel
+//   holds one button "Btn_0". It keeps the call it was opened with
+//   (`opened`) and records every press of its button handler (`presses`,
+//   the button types); the back key presses these buttons as it would the
+//   real ones. A result popup without a flag (goblin and fairy rewards, the
+//   special offer, ...) also closes on its button.
 // - PopupDaily's shop-reset form refuses at the day's reset limit.
 // - The hero panel of the HUD, the tutorial root (which takes no touch, so a
 //   first run's battle plays on) and the world tutorial: empty parts that
