@@ -489,7 +489,7 @@ TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTi
         << out;
     for (const char* line :
          {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
-          "popup: PopupWait", "player: confirms with Btn_0", "player: turns auto-move on",
+          "popup: Popup_User_Connect", "player: confirms with Btn_Ok", "player: turns auto-move on",
           "battle: boss fight at stage 300, hit points ",
           "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
           "player: taps the fairy", " 1 fairies, ",
