@@ -4,13 +4,12 @@
 // microseconds.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/document.h"
+#include "bench/bench_files.h"
 #include "core/game_data.h"
 #include "core/local_data_reader.h"
 #include "core/report.h"
@@ -25,19 +24,7 @@
 namespace {
 
 std::string ReadFile(const std::string& path) {
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "bench_world_boss: cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return out;
+    return benchfiles::ReadFile("bench_world_boss", path);
 }
 
 // The sample design data with a player who owns the first five heroes, all
@@ -112,9 +99,8 @@ void BM_WorldBossFrame(benchmark::State& state) {
         return;
     }
     eng::InputDispatcher& input = eng::InputDispatcher::Instance();
-    const std::vector<eng::TouchPoint> fingers = {{1, eng::Vec2(600, 360)},
-                                                  {2, eng::Vec2(640, 380)},
-                                                  {3, eng::Vec2(680, 340)}};
+    const std::vector<eng::TouchPoint> fingers = {
+        {1, eng::Vec2(600, 360)}, {2, eng::Vec2(640, 380)}, {3, eng::Vec2(680, 340)}};
     int frame = 0;
     for (auto _ : state) {
         // Hold the fight here, with everything on the HUD changing: the

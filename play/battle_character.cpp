@@ -7,6 +7,8 @@
 #include "play/animation_object.h"
 #include "play/base_monster.h"
 #include "play/base_scene.h"
+#include "play/world_boss_scene.h"
+#include "play/worldboss_monster.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ constexpr const char* kBattlePosition = "Battle_Character";
 constexpr const char* kWorldPosition = "World_Character";
 constexpr const char* kRaidPosition = "Worldboss_Character";
 constexpr const char* kBuffBone = "BuffEffect";
+// Where skill effects on the raid boss land.
+constexpr const char* kRaidSkillBone = "SkillEffect";
 // The pause between attacks, in tenths of a second from 0.1 to 0.9.
 constexpr float kAttackTimeMin = 0.1f;
 constexpr float kAttackTimeEnd = 1.0f;
@@ -146,10 +150,12 @@ bool BattleCharacter::IsAttackAbleState() const {
 }
 
 BaseMonster* BattleCharacter::Target() const {
-    // The raid boss is the target in the raid; until the raid is built its
-    // units attack nothing.
-    if (InRaid() || scene == nullptr) {
+    if (scene == nullptr) {
         return nullptr;
+    }
+    if (InRaid()) {
+        auto* raid = dynamic_cast<WorldBossScene*>(scene);
+        return raid != nullptr ? raid->boss : nullptr;
     }
     return scene->monster;
 }
@@ -204,8 +210,13 @@ void BattleCharacter::SetNextAttackRandomTime() {
 }
 
 void BattleCharacter::CheckSpecialMastery() {
-    // The raid's chances and damage come with the raid; its units fire none.
-    if (InRaid() || character == nullptr) {
+    if (character == nullptr) {
+        return;
+    }
+    // In the raid the hero's raid figures give the chances.
+    auto* raid = InRaid() ? dynamic_cast<WorldBossScene*>(scene) : nullptr;
+    const Resource::RaidStats* raidStats = character->raidStats.get();
+    if (InRaid() && (raid == nullptr || raidStats == nullptr)) {
         return;
     }
     Document* doc = Document::getInstance();
@@ -219,6 +230,10 @@ void BattleCharacter::CheckSpecialMastery() {
             continue;
         }
         int chance = mastery->value.getFullInt();
+        if (raid != nullptr) {
+            chance =
+                type == kMasteryDpsAttack ? raidStats->mastery16Value : raidStats->mastery17Value;
+        }
         if (doc->Random(0, kChanceEnd) < chance) {
             fired = mastery;
             break;
@@ -230,8 +245,16 @@ void BattleCharacter::CheckSpecialMastery() {
     passiveMastery = fired;
     GameData* gd = GameData::getInstance();
     BaseMonster* target = Target();
-    if (target != nullptr &&
-        (target->data == nullptr || target->data->type != BaseMonster::kTypeGoblin)) {
+    if (raid != nullptr) {
+        // Nothing reaches the boss through its shield.
+        if (raid->boss != nullptr && !raid->IsShieldUp()) {
+            Number damage = fired->share->type == kMasteryDpsAttack
+                                ? raidStats->raidDps * Number(gd->levelData.special_dps_multi)
+                                : raid->stats.tapDamage * Number(gd->levelData.special_clk_multi);
+            raid->boss->Damage(damage);
+        }
+    } else if (target != nullptr &&
+               (target->data == nullptr || target->data->type != BaseMonster::kTypeGoblin)) {
         Number damage = fired->share->type == kMasteryDpsAttack
                             ? character->dps * Number(gd->levelData.special_dps_multi)
                             : gd->statData.tapDamage * Number(gd->levelData.special_clk_multi);
@@ -255,14 +278,22 @@ void BattleCharacter::PlayEffect(const std::vector<Share::EffectPos>& list) {
                 addChild(effect, entry.Dir == kDirBehind ? -1 : 0);
             }
         } else if (entry.Pos_Type == kPosOnMonster) {
-            // The raid places these on the boss; until then, nowhere.
             BaseMonster* target = Target();
             if (target == nullptr || scene == nullptr) {
                 continue;
             }
+            // On the raid boss the effect sits at its skill bone.
+            eng::Vec2 at = target->getPosition();
+            if (InRaid()) {
+                eng::Bone* bone = target->getBone(kRaidSkillBone);
+                if (bone == nullptr) {
+                    continue;
+                }
+                at = bone->getPosition() + target->getPosition();
+            }
             AnimationObject* effect = AnimationObject::createWithIndex(entry.Index);
             if (effect != nullptr) {
-                effect->setPosition(target->getPosition());
+                effect->setPosition(at);
                 scene->addChild(effect, kEffectZOrder);
             }
         }

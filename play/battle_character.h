@@ -110,7 +110,7 @@ protected:
     BattleCharacter() = default;
 
 private:
-    // The monster the unit attacks, or null (none in the raid for now).
+    // The monster the unit attacks (the boss in the raid), or null.
     BaseMonster* Target() const;
     // The `Bone` skins, then the equipped weapon's over them.
     void ApplyNormalSkins();

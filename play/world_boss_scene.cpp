@@ -291,7 +291,7 @@ void WorldBossScene::CreateCharacter() {
             continue;
         }
         characters[slot] = unit;
-        addChild(unit, 6 - slot);
+        addChild(unit, kUnitZOrderBase - slot);
     }
 }
 

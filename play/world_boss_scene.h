@@ -68,6 +68,8 @@ public:
     static constexpr long long kReportUnitStep = 10000000;
     static constexpr int kLayerZ = 51;
     static constexpr int kMonsterZ = 4;
+    // Units stand at z order 6 - slot: the front ones over the back ones.
+    static constexpr int kUnitZOrderBase = 6;
     static constexpr int kEffectZ = 50;
     static constexpr int kAutoTapEffect = 11;
     static constexpr int kAutoTapEffectTag = 1003;

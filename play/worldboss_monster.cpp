@@ -4,7 +4,6 @@
 #include "core/game_data.h"
 #include "core/rule_math.h"
 #include "engine/actions.h"
-#include "engine/bitmap_font.h"
 #include "play/animation_object.h"
 #include "play/world_boss_scene.h"
 
@@ -12,29 +11,6 @@ namespace {
 
 constexpr const char* kBossPosition = "Worldboss_Monster";
 constexpr const char* kDamageFontPosition = "Worldboss_Damage_Font";
-constexpr const char* kDamageFont = "UI/font_damage.fnt";
-
-// The looks of the damage numbers: colour, z order and start scale.
-struct TextLook {
-    eng::Color3B color;
-    int z;
-    float scale;
-};
-
-TextLook LookOf(BaseMonster::DamageTextType style) {
-    switch (style) {
-        case BaseMonster::DamageTextType::Critical:
-        case BaseMonster::DamageTextType::Skill:
-            return {eng::Color3B(255, 220, 43), 7, 1.0f};
-        case BaseMonster::DamageTextType::Hero:
-            return {eng::Color3B(255, 142, 40), 6, 0.7f};
-        case BaseMonster::DamageTextType::HeroStrong:
-            return {eng::Color3B(255, 50, 40), 6, 0.7f};
-        case BaseMonster::DamageTextType::Touch:
-        default:
-            return {eng::Color3B(255, 142, 40), 6, 1.4f};
-    }
-}
 
 }  // namespace
 
@@ -236,39 +212,12 @@ void WorldbossMonster::ShowDamageTextDelay(Resource::Character* hero, float dela
 }
 
 void WorldbossMonster::ShowDamageText(Number value, DamageTextType style) {
-    // The battle monster's looks, at the raid's own place, and only while
-    // the raid shows numbers.
-    if (!worldBossScene->damageTextsOn) {
-        return;
+    // Only while the raid shows numbers, at the raid's own place.
+    if (worldBossScene->damageTextsOn) {
+        ShowDamageLabel(
+            value, style,
+            Document::getInstance()->getDataPointValue(DataTable::Position, kDamageFontPosition));
     }
-    TextLook look = LookOf(style);
-    eng::BitmapFontLabel* label = eng::BitmapFontLabel::create(kDamageFont, value.getString());
-    if (label == nullptr) {
-        return;
-    }
-    label->setColor(look.color);
-    label->setPosition(
-        Document::getInstance()->getDataPointValue(DataTable::Position, kDamageFontPosition));
-    const bool burst = style == DamageTextType::Critical || style == DamageTextType::Skill;
-    if (burst) {
-        label->setScaleX(10.0f);
-        label->setScaleY(0.0f);
-        label->runAction(eng::Sequence::create(
-            {eng::ScaleTo::create(0.15f, 5.0f, 0.04f), eng::ScaleTo::create(0.1f, 1.0f, 4.0f),
-             eng::ScaleTo::create(0.1f, 2.0f, 2.0f), eng::Delay::create(0.5f),
-             eng::Spawn::create(
-                 {eng::EaseQuarticIn::create(eng::FadeOut::create(0.5f)),
-                  eng::EaseQuarticIn::create(eng::MoveBy::create(0.5f, eng::Vec2(0.0f, 100.0f)))}),
-             eng::RemoveSelf::create()}));
-    } else {
-        label->setScale(look.scale);
-        label->runAction(eng::Sequence::create(
-            {eng::Spawn::create(
-                 {eng::EaseQuarticIn::create(eng::FadeOut::create(0.35f)),
-                  eng::EaseQuarticIn::create(eng::MoveBy::create(0.35f, eng::Vec2(0.0f, 100.0f)))}),
-             eng::RemoveSelf::create()}));
-    }
-    worldBossScene->addChild(label, look.z);
 }
 
 void WorldbossMonster::CreateEffect(int index, int slot) {
