@@ -29,6 +29,7 @@
 #include "engine/director.h"
 #include "engine/main_thread.h"
 #include "play/battle_scene.h"
+#include "support/battle_layer_double.h"
 #include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 
@@ -129,9 +130,9 @@ inline int ClosedPort() {
     return port;
 }
 
-// The battle interface layer's stand-in, recording the grants it is asked
-// for before queuing them as the real layer does.
-class RecordingBattleLayer : public BattleUILayer {
+// The battle interface layer's double, recording the grants it is asked
+// for before the real layer queues and waits for them.
+class RecordingBattleLayer : public testsupport::BattleLayerDouble {
 public:
     struct Grant {
         std::string productId, otp, receipt, signature;
@@ -191,10 +192,12 @@ protected:
         return RunUntil([this] { return net().isReady() && net().getQueue().empty(); }, limitMs);
     }
 
-    // Makes the scene of that kind the running one.
+    // Makes the scene of that kind the running one; it is the controller's
+    // current scene before it enters (a battle layer takes its scene then).
     template <class T = eng::Scene>
     T* ShowScene(int kind) {
         T* scene = eng::CreateNode<T>();
+        doc().SetScene(scene, kind);
         eng::Director& director = eng::Director::Instance();
         if (director.getRunningScene() == nullptr) {
             director.runWithScene(scene);
@@ -202,7 +205,6 @@ protected:
             director.replaceScene(scene, 0.0f);
             director.stepFrame();
         }
-        doc().SetScene(scene, kind);
         return scene;
     }
 

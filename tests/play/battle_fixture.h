@@ -23,6 +23,7 @@
 #include "engine/scheduler.h"
 #include "play/battle_monster.h"
 #include "play/battle_scene.h"
+#include "tests/support/battle_layer_double.h"
 #include "tests/support/design_fixture.h"
 
 namespace battletest {
@@ -147,6 +148,8 @@ protected:
     }
     void Show(BattleScene* built) {
         scene = built;
+        // Current before it enters: the layer takes its scene then.
+        doc().SetScene(built, SceneType::Battle);
         eng::Director& director = eng::Director::Instance();
         if (director.getRunningScene() == nullptr) {
             director.runWithScene(built);
@@ -154,7 +157,6 @@ protected:
             director.replaceScene(built, 0.0f);
             director.stepFrame();
         }
-        doc().SetScene(built, SceneType::Battle);
     }
 
     void StepFrames(int n) { eng::Director::Instance().stepFrames(n); }
@@ -219,11 +221,13 @@ protected:
     eng::Vec2 MonsterPoint() const { return eng::Vec2(930.0f, 380.0f); }
 
     BattleMonster* Monster() const { return scene->getBattleMonster(); }
-    BattleUILayer* Layer() const { return scene->uiLayer; }
+    testsupport::BattleLayerDouble* Layer() const {
+        return static_cast<testsupport::BattleLayerDouble*>(scene->uiLayer);
+    }
     // The layer's recorded calls that start with the name.
     std::vector<std::string> LayerCalls(const std::string& name) const {
         std::vector<std::string> out;
-        for (const std::string& call : scene->uiLayer->calls) {
+        for (const std::string& call : Layer()->calls) {
             if (call.rfind(name, 0) == 0) {
                 out.push_back(call);
             }
@@ -231,6 +235,7 @@ protected:
         return out;
     }
 
+    testsupport::ScopedBattleLayerDouble layerDouble;  // the scene's layer records its calls
     Resource::Account* account = nullptr;
     BattleScene* scene = nullptr;
 
