@@ -188,6 +188,7 @@ bool BattleUILayer::init() {
     if (Doc().IsPopupPurchaseShow()) {
         auto* offer = new StandInPopup("PopupEventPurchase");
         offer->Init(this);
+        offer->closesOnButton = true;
         AddPart(offer, kZSpecialOffer);
     }
     return true;
@@ -467,6 +468,8 @@ T* BattleUILayer::OpenSingle(T* popup, StandInPopup** field, int flag, int z) {
     }
     if (flag >= 0) {
         SetPopupChecker(flag, true);
+    } else if (field == nullptr) {
+        popup->closesOnButton = true;  // nothing else closes it
     }
     AddPart(popup, z);
     return popup;

@@ -39,10 +39,12 @@ public:
     void Clear() override;
 
     std::string name;
-    std::string opened;             // the factory call, such as "PopupFairyAD(500)"
+    std::string opened;  // the factory call, such as "PopupFairyAD(500)"
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;
+    // A result popup with no flag closes on its button (Scale, sound 2).
+    bool closesOnButton = false;
 };
 
 // An empty screen part named after its class, hung on the layer by Init.

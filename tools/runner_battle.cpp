@@ -32,6 +32,7 @@
 #include "play/battle_scene.h"
 #include "play/fairy.h"
 #include "tools/runner_steps.h"
+#include "ui/common_popups.h"
 
 namespace runner {
 namespace {
@@ -61,7 +62,14 @@ struct Confirm {
     const char* button;
 };
 const std::vector<Confirm>& BattleConfirms() {
-    static const std::vector<Confirm> confirms = {};
+    static const std::vector<Confirm> confirms = {
+        {"Common_Popup", "Btn_Ok"},       // a one-button dialog (the tutorial's notice)
+        {"PopupWait", "Btn_0"},           // the gold earned while away
+        {"PopupEventPurchase", "Btn_0"},  // the day's special offer
+        {"PopupGoblinReward", "Btn_0"},   // what a goblin gave
+        {"PopupFairyAD", "Btn_0"},        // the fairy's gold, offered with an advert
+        {"PopupHeroReward", "Btn_0"},     // a hero for a cleared stage
+    };
     return confirms;
 }
 // Banners that slide in and go by themselves.
@@ -83,9 +91,6 @@ void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
         FindPopups(child, popups);
     }
 }
-
-// The interface layer's record of a server wait.
-constexpr const char* kServerWaitCall = "ServerWait(";
 
 // Touch ids: taps, the swipe and fairy taps never share a finger.
 constexpr int kTapFinger = 1;
@@ -116,8 +121,7 @@ private:
     static long long Goblins();
     // Coins that appeared since the last frame.
     void WatchCoins(BaseScene* scene);
-    // What the battle asked of its interface layer since the last frame
-    // (the popups it opens by itself, the fairy's and goblin's rewards).
+    // Each common dialog the battle's interface layer opens, with its text.
     void WatchLayer(StepSession& session, BattleScene* scene);
     // Auto-move on at the start and again after a boss timeout, as the
     // stage HUD's switch writes it.
@@ -141,8 +145,7 @@ private:
     int swiped_ = 0;
     int goblins_ = 0;
     bool autoMoveSet_ = false;
-    const BattleUILayer* layer_ = nullptr;  // compared only
-    size_t layerCalls_ = 0;
+    const UIPopupCommon* dialog_ = nullptr;  // compared only
     bool settling_ = false;
     int bossStage_ = 0;  // the stage of the boss last fought
     int bossTimeouts_ = 0;
@@ -318,20 +321,11 @@ long long BattleStep::Goblins() {
 
 void BattleStep::WatchLayer(StepSession& session, BattleScene* scene) {
     const BattleUILayer* layer = scene->uiLayer;
-    if (layer != layer_) {
-        layer_ = layer;
-        layerCalls_ = 0;
+    const UIPopupCommon* dialog = layer != nullptr ? layer->getCommonPopup() : nullptr;
+    if (dialog != nullptr && dialog != dialog_ && dialog->content != nullptr) {
+        session.Line("battle: dialog \"" + dialog->content->getString() + "\"");
     }
-    if (layer == nullptr) {
-        return;
-    }
-    for (; layerCalls_ < layer->calls.size(); ++layerCalls_) {
-        // Each answer's wait: its request has its own line.
-        const std::string& call = layer->calls[layerCalls_];
-        if (call.compare(0, std::strlen(kServerWaitCall), kServerWaitCall) != 0) {
-            session.Line("battle asks its layer: " + call);
-        }
-    }
+    dialog_ = dialog;
 }
 
 void BattleStep::WatchAutoMove(StepSession& session, BattleScene* scene) {

@@ -431,7 +431,14 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
         EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "toast: ")) << out;
-    EXPECT_FALSE(Has(out, "popup: ")) << out;
+    // The tutorial's notice is confirmed before the taps; every other popup
+    // is one the battle step answers.
+    const size_t notice = out.find(
+        "battle: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"");
+    ASSERT_NE(notice, std::string::npos) << out;
+    EXPECT_NE(out.find("player: confirms with Btn_Ok", notice), std::string::npos) << out;
+    EXPECT_LT(notice, out.find("battle: tally at 10 s")) << out;
+    EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
     EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
     EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
     // The swipe over the landing band picks coins up before they collect
@@ -465,7 +472,7 @@ TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTi
         << out;
     for (const char* line :
          {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
-          "battle asks its layer: CreatePopupBackProg(", "player: turns auto-move on",
+          "popup: PopupWait", "player: confirms with Btn_0", "player: turns auto-move on",
           "battle: boss fight at stage 300, hit points ",
           "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
           "player: taps the fairy", " 1 fairies, ",
