@@ -4,12 +4,12 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupQuestReward, PopupFairyAD, ...), an empty popup (its "Main" panel holds one button
+//   PopupMinePlace, PopupFairyAD, ...), an empty popup (its "Main" panel holds one button
 //   "Btn_0") that keeps the call it was opened with (`opened`) and records every press of its
 //   button handler (`presses`, the button types). The back key presses these buttons as it would
 //   the real ones.
 // - PopupWait closes itself and clears flag 6 on its button, as the real one
-//   does; PopupDaily's shop-reset form refuses at the day's reset limit.
+//   does.
 // - The HUD parts, the tutorial root (which takes no touch, so a first run's
 //   battle plays on), the world tutorial and the alarm watcher: empty parts
 //   that count their updates.
@@ -39,7 +39,7 @@ public:
     void Clear() override;
 
     std::string name;
-    std::string opened;  // the factory call, such as "PopupFairyAD(500)"
+    std::string opened;             // the factory call, such as "PopupFairyAD(500)"
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;
@@ -111,15 +111,4 @@ class BattleUILayer::PopupWait : public StandInPopup {
 public:
     PopupWait() : StandInPopup("PopupWait") {}
     void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int type) override;
-};
-
-// PopupDaily: the shop-reset or stamina form.
-class BattleUILayer::PopupDaily : public StandInPopup {
-public:
-    PopupDaily() : StandInPopup("PopupDaily") {}
-    // False at the day's limit: resets of that shop (1 coin, 0 fairy) have
-    // reached `shop_reset_max_num`.
-    bool InitShopReset(UILayer* layer, int shopType);
-    void InitStamina(UILayer* layer);
-    int mode = 0;  // 0 shop reset, 1 stamina
 };

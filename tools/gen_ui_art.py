@@ -311,6 +311,7 @@ def main():
     world_stage_effects(records)
     battle_unit_art(messengers)
     main_battle_art(monsters, records)
+    shop_quest_art(records)
 
 
 # ---------------------------------------------------------------------------
@@ -528,6 +529,32 @@ def world_stage_effects(records):
         movements = [(m, frames, False) for m in names_of(record["animationName"])]
         bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
         write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+
+
+# ---------------------------------------------------------------------------
+# The shop and the quest page: the fairy-shop and chest effects, the power
+# stone, and the daily-quest, achievement and medal icons the tables name.
+
+SHOP_QUEST_EFFECTS = [984, 991, 996]
+SHOP_QUEST_ICON_SIZE = (96, 96)
+
+
+def shop_quest_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index in SHOP_QUEST_EFFECTS:
+        record = by_index[index]
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    frames = {"PowerStone.png": (64, 64)}
+    for quest in load("data_dailyQuest.json", "daily_quest"):
+        frames[quest["image"]] = SHOP_QUEST_ICON_SIZE
+    for table, member in (("data_achievement.json", "achievement"),
+                          ("data_achievementWorldboss.json", "achievementWorldboss")):
+        for achievement in load(table, member):
+            frames[achievement["Image"]] = SHOP_QUEST_ICON_SIZE
+    add_frames("Image/Icons_0.plist", "Image/Icons_0.png", frames)
+
 
 if __name__ == "__main__":
     main()

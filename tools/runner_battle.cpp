@@ -63,12 +63,12 @@ struct Confirm {
 };
 const std::vector<Confirm>& BattleConfirms() {
     static const std::vector<Confirm> confirms = {
-        {"Common_Popup", "Btn_Ok"},       // a one-button dialog (the tutorial's notice)
-        {"PopupWait", "Btn_0"},           // the gold earned while away
-        {"PopupEventPurchase", "Btn_0"},  // the day's special offer
-        {"PopupGoblinReward", "Btn_0"},   // what a goblin gave
-        {"PopupFairyAD", "Btn_0"},        // the fairy's gold, offered with an advert
-        {"PopupHeroReward", "Btn_0"},     // a hero for a cleared stage
+        {"Common_Popup", "Btn_Ok"},      // a one-button dialog (the tutorial's notice)
+        {"PopupWait", "Btn_0"},          // the gold earned while away
+        {"Popup_SpecialDeal", "Exit"},   // the day's special offer
+        {"PopupGoblinReward", "Btn_0"},  // what a goblin gave
+        {"PopupFairyAD", "Btn_0"},       // the fairy's gold, offered with an advert
+        {"PopupHeroReward", "Btn_0"},    // a hero for a cleared stage
     };
     return confirms;
 }

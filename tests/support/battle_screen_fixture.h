@@ -25,6 +25,8 @@
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_shop.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "engine/audio.h"
@@ -54,7 +56,7 @@ class BattleScreenTest : public apptest::AppTest {
 protected:
     // Every sound the battle screen plays.
     static const std::vector<int>& ScreenSounds() {
-        static const std::vector<int> sounds = {2, 13, 14, 15, 34, 35, 51, 52, 60};
+        static const std::vector<int> sounds = {2, 13, 14, 15, 16, 34, 35, 50, 51, 52, 60};
         return sounds;
     }
 
@@ -106,8 +108,8 @@ protected:
         layer = scene->uiLayer;
         // Entering shows the offline earnings: taken, as a player would.
         if (layer != nullptr && layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->button,
-                                             eng::TouchEventType::kEnded, 0);
+            layer->popupWait->ButtonCallback(layer->popupWait->button, eng::TouchEventType::kEnded,
+                                             0);
             Frames(6);
         }
         scene->sent.clear();
