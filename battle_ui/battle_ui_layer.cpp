@@ -6,10 +6,15 @@
 #include "app/document.h"
 #include "app/network.h"
 #include "app/server_action.h"
+#include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_parts.h"
+#include "battle_ui/hud_money_touch.h"
+#include "battle_ui/hud_monster_skill.h"
+#include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/upgrade_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/node.h"
@@ -133,7 +138,15 @@ BattleUILayer::~BattleUILayer() {
     std::vector<UIRoot*> parts;
     parts.swap(parts_);
     for (UIRoot* part : parts) {
-        if (part->widget != nullptr) {
+        if (part->widget == nullptr) {
+            continue;
+        }
+        if (dynamic_cast<EventGet*>(part) != nullptr ||
+            dynamic_cast<::EventGetStatue*>(part) != nullptr) {
+            // Their teardown looks the battle layer up through the scene,
+            // which is going too: let go of the creator's reference instead.
+            part->release();
+        } else {
             part->Clear();
         }
     }
@@ -161,8 +174,10 @@ bool BattleUILayer::init() {
                      mainMonster, mainCharacter, mainSkill};
     for (UIRoot* part : hud) {
         part->Init(this);
-        if (part != mainMenu) {
-            UILayer::addChild(part, kZHud);  // the menu hangs itself at z 3
+        // The menu hangs itself at z 3, the money, tap, stage, monster and
+        // skill parts take their guides' places.
+        if (part == mainCharacter) {
+            UILayer::addChild(part, kZHud);
         }
         part->retain();
         parts_.push_back(part);
@@ -248,7 +263,10 @@ void BattleUILayer::AddPart(UIRoot* part, int z) {
         ForgetPart(held);
         held->release();
     }
-    UILayer::addChild(part, z);
+    // A banner hangs itself on the layer; it is only held.
+    if (part->widget == nullptr || part->widget->getParent() == nullptr) {
+        UILayer::addChild(part, z);
+    }
     if (std::find(parts_.begin(), parts_.end(), part) == parts_.end()) {
         part->retain();
         parts_.push_back(part);
@@ -265,18 +283,17 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupQuestReward == part) {
         popupQuestReward = nullptr;
     }
-    StandInPopup** singles[] = {&popupHelp,
-                                &popupWait,
-                                &popupSuperRebirth,
-                                &popupMinePlace,
-                                &popupAutoTicket,
-                                &popupEvolCharacter,
-                                &popupEvolWeapon,
-                                &popupWorldbossMainAlert,
-                                &popupWorldbossNickName,
-                                &popupWorldbossReward,
-                                &popupWorldbossYesterdayResult,
-                                &popupWeaponInfo};
+    if (popupHelp == part) {
+        popupHelp = nullptr;
+    }
+    if (popupWait == part) {
+        popupWait = nullptr;
+    }
+    StandInPopup** singles[] = {
+        &popupSuperRebirth,      &popupMinePlace,       &popupAutoTicket,
+        &popupEvolCharacter,     &popupEvolWeapon,      &popupWorldbossMainAlert,
+        &popupWorldbossNickName, &popupWorldbossReward, &popupWorldbossYesterdayResult,
+        &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
             *field = nullptr;
@@ -334,11 +351,37 @@ BattleUILayer::StandInPopup* NewStandIn(BattleUILayer* layer, const std::string&
 }  // namespace
 
 void BattleUILayer::CreatePopup(int popupType) {
+    UIPopupRoot* popup = nullptr;
     for (const RegistryEntry& entry : kMenuPopups) {
         if (entry.key != popupType) {
             continue;
         }
-        StandInPopup* popup = NewStandIn(this, entry.name, std::string(entry.name) + "()");
+        switch (popupType) {
+            case PopupType::Money: {
+                auto* money = new PopupMoney();
+                money->Init(this);
+                popup = money;
+                break;
+            }
+            case PopupType::MoneyFill: {
+                auto* fill = new PopupMoneyFill();
+                fill->Init(this);
+                popup = fill;
+                break;
+            }
+            case PopupType::Touch: {
+                auto* touch = new PopupTouch();
+                touch->Init(this);
+                popup = touch;
+                break;
+            }
+            default: {
+                auto* skill = new PopupSkill();
+                skill->Init(this);
+                popup = skill;
+                break;
+            }
+        }
         SetPopupChecker(entry.flag, true);
         popups[entry.key] = popup;
         AddPart(popup, kZPopup);
@@ -375,8 +418,8 @@ void BattleUILayer::CreatePopupMastery(Resource::Mastery* mastery) {
     if (mastery == nullptr || !mastery->isLearnAble) {
         return;
     }
-    StandInPopup* popup = NewStandIn(
-        this, "PopupMastery", "PopupMastery(" + std::to_string(mastery->share_mastery_index) + ")");
+    auto* popup = new PopupMastery();
+    popup->Init(this, mastery);
     popups[PopupType::Mastery] = popup;
     AddPart(popup, kZPopup);
 }
@@ -482,20 +525,25 @@ T* BattleUILayer::OpenSingle(T* popup, StandInPopup** field, int flag, int z) {
 }
 
 void BattleUILayer::CreatePopupHelp(int helpType) {
-    OpenSingle(NewStandIn(this, "PopupHelp", "PopupHelp(" + std::to_string(helpType) + ")"),
-               &popupHelp, PopupCheckerSlot::Help, kZPopup);
+    auto* popup = new PopupHelp();
+    popup->Init(this, static_cast<PopupHelp::HelpType>(helpType));
+    popupHelp = popup;
+    SetPopupChecker(PopupCheckerSlot::Help, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupHelpWorldboss() {
-    OpenSingle(NewStandIn(this, "WorldBossHelpPopup", "WorldBossHelpPopup(10)"), &popupHelp,
-               PopupCheckerSlot::Help, kZPopup);
+    // The raid's own help popup derives from this one; until the raid
+    // screens build it, the party help text in the plain help popup.
+    CreatePopupHelp(PopupHelp::RaidParty);
 }
 
 void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
     auto* popup = new PopupWait();
-    popup->Init(this);
-    popup->opened = "PopupWait(" + kills.getString() + "," + gold.getString() + ")";
-    OpenSingle(popup, &popupWait, PopupCheckerSlot::BackProgress, kZPopup);
+    popup->Init(this, kills, gold);
+    popupWait = popup;
+    SetPopupChecker(PopupCheckerSlot::BackProgress, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupSuperRebirthConfirm(Number stones, Callback) {
@@ -884,7 +932,10 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(BackProgress)) {
-        return PressButton(popupWait, 0);
+        if (popupWait != nullptr) {
+            popupWait->ButtonCallback(popupWait->okButton, eng::TouchEventType::kEnded);
+        }
+        return;
     }
     if (on(Common)) {
         // Through its only or its cancel button, with neither handler.
@@ -930,7 +981,11 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(Help)) {
-        return PressButton(popupHelp, 2);
+        if (popupHelp != nullptr) {
+            popupHelp->ButtonCallback(popupHelp->backButton, eng::TouchEventType::kEnded,
+                                      PopupHelp::Back);
+        }
+        return;
     }
     if (mainMenu != nullptr && mainMenu->getOpenPage() != nullptr) {
         mainMenu->CloseOpenPage(UIPopupRoot::CloseActionType::Fade);

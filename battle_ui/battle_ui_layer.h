@@ -127,7 +127,8 @@ public:
     // The exit dialog's and the sign-in dialog's buttons.
     enum ButtonType : int { ExitGame = 1, ExitCancel = 2, NativeLoginChange = 3 };
 
-    // ---- the screen parts (battle_ui_parts.h, main_menu.h) ----
+    // ---- the screen parts (main_menu.h; the HUD in hud_*.h, alarms_help.h
+    // and upgrade_popups.h; the rest still battle_ui_parts.h) ----
     class MainMenu;
     class MenuRoot;
     class MainMoney;
@@ -140,8 +141,16 @@ public:
     class StandInPage;
     class StandInPopup;
     class PopupWait;
+    class PopupHelp;
     class PopupDaily;
     class AlarmCheck;
+    class MoneyBar;
+    class UpgradeButton;
+    class PopupTouch;
+    class PopupMastery;
+    class PopupMoney;
+    class PopupMoneyFill;
+    class PopupSkill;
     class TutorialRoot;
     class TutorialWorld;
     class GetItemList;
@@ -410,8 +419,8 @@ public:
     Callback pendingCallback;
     UIPopupCommon* commonPopup = nullptr;
     UIPopupCommon* exitPopup = nullptr;
-    StandInPopup* popupHelp = nullptr;
-    StandInPopup* popupWait = nullptr;
+    PopupHelp* popupHelp = nullptr;
+    PopupWait* popupWait = nullptr;
     StandInPopup* popupSuperRebirth = nullptr;
     PopupDaily* popupDaily = nullptr;
     StandInPopup* popupMinePlace = nullptr;

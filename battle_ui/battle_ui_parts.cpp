@@ -71,22 +71,6 @@ void BattleUILayer::StandInPopup::Clear() {
     BattlePopupRoot::Clear();
 }
 
-// ---- PopupWait ----
-
-void BattleUILayer::PopupWait::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
-                                              int type) {
-    if (!UIHelper::IsTap(sender, event)) {
-        return;
-    }
-    presses.push_back(type);
-    BattleUILayer* battle = owner;
-    Close(CloseActionType::Scale);
-    if (battle != nullptr) {
-        battle->SetPopupChecker(PopupCheckerSlot::BackProgress, false);
-    }
-    Document::getInstance()->PlayEffect(kSoundTab);
-}
-
 // ---- PopupCharacter ----
 
 void BattleUILayer::PopupCharacter::Init(UILayer* layer, Resource::Character* hero,

@@ -4,15 +4,15 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupMinePlace, PopupFairyAD, ...), an empty popup (its "Main" panel holds one button
-//   "Btn_0") that keeps the call it was opened with (`opened`) and records every press of its
-//   button handler (`presses`, the button types). The back key presses these buttons as it would
-//   the real ones.
-// - PopupWait closes itself and clears flag 6 on its button, as the real one
-//   does.
-// - The HUD parts, the tutorial root (which takes no touch, so a first run's
-//   battle plays on), the world tutorial and the alarm watcher: empty parts
-//   that count their updates.
+//   PopupMinePlace, PopupFairyAD, ...), an empty popup whose "Main" panel
+//   holds one button "Btn_0". It keeps the call it was opened with
+//   (`opened`) and records every press of its button handler (`presses`,
+//   the button types); the back key presses these buttons as it would the
+//   real ones. A result popup without a flag (goblin and fairy rewards, the
+//   special offer, ...) also closes on its button.
+// - The hero panel of the HUD, the tutorial root (which takes no touch, so a
+//   first run's battle plays on) and the world tutorial: empty parts that
+//   count their updates.
 //
 // A part that goes tells the layer (ForgetPart), which drops its field.
 //
@@ -60,32 +60,12 @@ public:
 };
 
 // ---- the HUD parts ----
-class BattleUILayer::MainMoney : public StandInPart {
-public:
-    MainMoney() : StandInPart("MainMoney") {}
-};
-class BattleUILayer::MainTouch : public StandInPart {
-public:
-    MainTouch() : StandInPart("MainTouch") {}
-};
-class BattleUILayer::MainStage : public StandInPart {
-public:
-    MainStage() : StandInPart("MainStage") {}
-};
-class BattleUILayer::MainMonster : public StandInPart {
-public:
-    MainMonster() : StandInPart("MainMonster") {}
-};
 class BattleUILayer::MainCharacter : public StandInPart {
 public:
     MainCharacter() : StandInPart("MainCharacter") {}
 };
-class BattleUILayer::MainSkill : public StandInPart {
-public:
-    MainSkill() : StandInPart("MainSkill") {}
-};
 
-// ---- tutorials and the alarm watcher ----
+// ---- tutorials ----
 // The scripted tutorial: takes no touch.
 class BattleUILayer::TutorialRoot : public StandInPart {
 public:
@@ -94,21 +74,4 @@ public:
 class BattleUILayer::TutorialWorld : public StandInPart {
 public:
     TutorialWorld() : StandInPart("TutorialWorld") {}
-};
-// A plain record of the layer, updated once per frame.
-class BattleUILayer::AlarmCheck {
-public:
-    void Init(BattleUILayer* layer) { this->layer = layer; }
-    void Update() { ++updates; }
-
-    BattleUILayer* layer = nullptr;
-    int updates = 0;
-};
-
-// PopupWait: the offline earnings. Its button closes it (Scale), clears
-// flag 6 and plays sound 2.
-class BattleUILayer::PopupWait : public StandInPopup {
-public:
-    PopupWait() : StandInPopup("PopupWait") {}
-    void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int type) override;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/alarms_help.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -106,8 +107,8 @@ void BattleUILayer::MenuShop::Init(UILayer* uiLayer, UIRoot* menu, bool animated
     Bind(Find<eng::Button>(body, "Btn_Help"), this, Help, 0);
     Bind(Find<eng::Button>(body, "Btn_Purc_Gem"), this, GoGemTab, 0);
     effectPos = Find(body, "EffectPos");
-    goldText = Find<eng::BitmapText>(body, "Txt_Gold");
-    goldGauge = Find<eng::LoadingBar>(body, "ProgressBar_Gold_Gauge");
+    goldBar.Init(Find<eng::BitmapText>(body, "Txt_Gold"),
+                 Find<eng::LoadingBar>(body, "ProgressBar_Gold_Gauge"));
     gemText = Find<eng::BitmapText>(body, "Txt_Gem_Value");
     coinText = Find<eng::BitmapText>(body, "Txt_ManaCoin_Value");
     fairyOpenPos = Find(body, "EffectPos_FairyOpen");
@@ -327,7 +328,7 @@ void BattleUILayer::MenuShop::Update() {
             UpdateOffers(shopType);
             break;
     }
-    // The gold bar joins when the money HUD's bar is in.
+    goldBar.Update();
 }
 
 void BattleUILayer::MenuShop::UpdateChests() {
@@ -701,7 +702,13 @@ void BattleUILayer::MenuShop::ShopItemList::Purchase() {
 
 void BattleUILayer::MenuShop::ShopItemList::PurchaseCallback(int goodsType, int offerShopType,
                                                              const std::string& line) {
-    (void)goodsType;  // power stones: the alarm watcher re-reads them once it is in
+    if (goodsType == 2) {
+        // The watcher must not take the bought stones for a new find.
+        BattleUILayer* battle = BattleUILayer::getRunning();
+        if (battle != nullptr && battle->alarmCheck != nullptr) {
+            battle->alarmCheck->SetPowerStone();
+        }
+    }
     if (offerShopType == kOfferCoin) {
         Doc().EventTracking(kEventCoinBuy, "MANA_COIN", line);
     } else {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/hud_money_touch.h"
 #include "battle_ui/main_menu.h"
 #include "ui/common_widgets.h"
 
@@ -67,8 +68,7 @@ public:
     eng::Widget* pages[4] = {};                 // "Cash", "RandomBox", "ManaCoin", "Fairy"
     CheckBoxGroup tabGroup;                     // "CheckBox_GemBuy" ... "CheckBox_FairyShop"
     eng::Widget* effectPos = nullptr;           // "EffectPos"
-    eng::BitmapText* goldText = nullptr;        // "Txt_Gold"
-    eng::LoadingBar* goldGauge = nullptr;       // "ProgressBar_Gold_Gauge"
+    MoneyBar goldBar;                           // "Txt_Gold", "ProgressBar_Gold_Gauge"
     eng::BitmapText* gemText = nullptr;         // "Txt_Gem_Value"
     eng::BitmapText* coinText = nullptr;        // "Txt_ManaCoin_Value"
     eng::Widget* fairyOpenPos = nullptr;        // "EffectPos_FairyOpen"

@@ -17,6 +17,7 @@
 #include "app/document.h"
 #include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/hud_stage.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "core/share_records.h"
@@ -51,6 +52,8 @@ constexpr float kBandMiddleY = -85.0f;
 constexpr int kSwipeMoves = 30;
 // Frames a popup is left to open before its button is tapped.
 constexpr uint64_t kConfirmFrames = 15;
+// How long a popup may take to show the button that answers it.
+constexpr uint64_t kButtonWaitFrames = 90;
 // The child every popup puts over the screen while it is open.
 constexpr const char* kPopupBlocker = "Blocker";
 
@@ -63,12 +66,14 @@ struct Confirm {
 };
 const std::vector<Confirm>& BattleConfirms() {
     static const std::vector<Confirm> confirms = {
-        {"Common_Popup", "Btn_Ok"},      // a one-button dialog (the tutorial's notice)
-        {"PopupWait", "Btn_0"},          // the gold earned while away
-        {"Popup_SpecialDeal", "Exit"},   // the day's special offer
-        {"PopupGoblinReward", "Btn_0"},  // what a goblin gave
-        {"PopupFairyAD", "Btn_0"},       // the fairy's gold, offered with an advert
-        {"PopupHeroReward", "Btn_0"},    // a hero for a cleared stage
+        {"Common_Popup", "Btn_Ok"},        // a one-button dialog (the tutorial's notice)
+        {"Popup_User_Connect", "Btn_Ok"},  // the gold earned while away (its panel
+                                           // shows 0.6 s after its effect)
+        {"Popup_SpecialDeal", "Exit"},     // the day's special offer
+        {"PopupGoblinReward", "Btn_0"},    // what a goblin gave
+        {"EventGoblin", "Btn_0"},          // the goblin a full tap gauge calls
+        {"PopupFairyAD", "Btn_0"},         // the fairy's gold, offered with an advert
+        {"PopupHeroReward", "Btn_0"},      // a hero for a cleared stage
     };
     return confirms;
 }
@@ -145,6 +150,7 @@ private:
     int swiped_ = 0;
     int goblins_ = 0;
     bool autoMoveSet_ = false;
+    bool switchWanted_ = false;              // auto-move is off and the switch is to be flipped
     const UIPopupCommon* dialog_ = nullptr;  // compared only
     bool settling_ = false;
     int bossStage_ = 0;  // the stage of the boss last fought
@@ -330,19 +336,33 @@ void BattleStep::WatchLayer(StepSession& session, BattleScene* scene) {
 
 void BattleStep::WatchAutoMove(StepSession& session, BattleScene* scene) {
     if (scene->autoMove) {
+        switchWanted_ = false;
         return;
     }
-    if (autoMoveSet_) {
-        // Only a boss timeout clears it.
-        ++bossTimeouts_;
-        session.Line("battle: the boss of stage " + std::to_string(bossStage_) +
-                     " timed out, back to stage " + std::to_string(stage_) +
-                     ", auto-move on again");
-    } else {
-        session.Line("player: turns auto-move on");
+    if (!switchWanted_) {
+        if (autoMoveSet_) {
+            // Only a boss timeout clears it.
+            ++bossTimeouts_;
+            session.Line("battle: the boss of stage " + std::to_string(bossStage_) +
+                         " timed out, back to stage " + std::to_string(stage_) +
+                         ", auto-move on again");
+        } else {
+            session.Line("player: turns auto-move on");
+        }
+        switchWanted_ = true;
     }
-    scene->autoMove = true;
-    autoMoveSet_ = true;
+    // The HUD's switch, flipped as a player would; a popup over it takes the
+    // tap, and the next poll tries again.
+    BattleUILayer* layer = scene->uiLayer;
+    eng::CheckBox* box =
+        layer != nullptr && layer->mainStage != nullptr ? layer->mainStage->autoMoveBox : nullptr;
+    if (box != nullptr && !box->isSelected()) {
+        eng::TapWidget(box, kTapFinger);
+    }
+    if (scene->autoMove) {
+        autoMoveSet_ = true;
+        switchWanted_ = false;
+    }
 }
 
 void BattleStep::WatchCoins(BaseScene* scene) {
@@ -379,6 +399,9 @@ bool BattleStep::WatchPopups(StepSession& session, eng::Scene* scene, uint64_t f
         // Read first: the popup is still opening.
         if (frame >= popupFrame_ + kConfirmFrames) {
             eng::Widget* button = FindShown(popup, confirm->button);
+            if (button == nullptr && frame < popupFrame_ + kButtonWaitFrames) {
+                continue;  // its panel is not shown yet
+            }
             if (button == nullptr) {
                 session.Line("battle: the popup " + layout + " has no " + confirm->button);
                 return false;

@@ -324,20 +324,23 @@ TEST_F(ShopQuestTest, TheStaminaFormPricesDimsAtTheMaximumAndRefusesTooFewGems) 
 
 struct OfferCase {
     int goods;
+    int data;  // -1: the first design hero or weapon
     int postKind;
     bool named;
 };
 
 TEST_F(ShopQuestTest, AnOfferShowsItsGoodsAndAsksForTheReceivedPopupThenBuys) {
-    const OfferCase cases[] = {
-        {0, 2, true}, {1, 4, true}, {2, 8, true}, {3, 7, true}, {5, 0, false}};
+    // The last two name a hero and a weapon with no design: no name, no picture.
+    const OfferCase cases[] = {{0, -1, 2, true},    {1, -1, 4, true}, {2, 0, 8, true},
+                               {3, 0, 7, true},     {5, 0, 0, false}, {0, 99999, 2, false},
+                               {1, 99999, 4, false}};
     const int hero = gd().shareData.characters.begin()->first;
     const int weapon = gd().shareData.weapons.begin()->first;
     account->coin = 1000;
     long long id = 900;
     for (const OfferCase& c : cases) {
         StartBattle();
-        const int data = c.goods == 0 ? hero : c.goods == 1 ? weapon : 0;
+        const int data = c.data >= 0 ? c.data : c.goods == 0 ? hero : weapon;
         ++id;
         Shop* shop = OpenShop(Shop::ManaCoin, [&] { AddOffer(id, 1, c.goods, data, 3, 10); });
         ASSERT_NE(shop, nullptr);
@@ -589,6 +592,23 @@ TEST_F(ShopQuestTest, ADailyRowShowsItsProgressAndTheRewardPopupTakesTheReward) 
     Frames(1);
     EXPECT_TRUE(row->done->isEnabled());
     EXPECT_FALSE(row->ing->isEnabled());
+}
+
+TEST_F(ShopQuestTest, WithoutDesignAchievementsThePageOpensWithEmptyDetails) {
+    gd().shareData.achievements.clear();
+    gd().shareData.worldbossAchievements.clear();
+    StartBattle();
+    Quest* quest = OpenQuest(Quest::Achieve);
+    ASSERT_NE(quest, nullptr);
+    EXPECT_TRUE(quest->achieveCells.empty());
+    EXPECT_EQ(quest->selectedAchieve, -1);
+    EXPECT_EQ(quest->achieveName->getString(), "");
+    quest->ChangeType(Quest::Worldboss);
+    Frames(1);
+    EXPECT_EQ(quest->selectedRaid, -1);
+    EXPECT_EQ(quest->figure, nullptr);
+    EXPECT_EQ(quest->countText->getString(), "(0/0)");
+    EXPECT_TRUE(MissingChildToasts().empty());
 }
 
 }  // namespace

@@ -22,11 +22,16 @@
 #include "app/json_helper.h"
 #include "app/network.h"
 #include "app/server_action.h"
+#include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/battle_ui_parts.h"
+#include "battle_ui/hud_money_touch.h"
+#include "battle_ui/hud_monster_skill.h"
+#include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/upgrade_popups.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "engine/audio.h"
@@ -108,8 +113,8 @@ protected:
         layer = scene->uiLayer;
         // Entering shows the offline earnings: taken, as a player would.
         if (layer != nullptr && layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->button, eng::TouchEventType::kEnded,
-                                             0);
+            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
+                                             eng::TouchEventType::kEnded);
             Frames(6);
         }
         scene->sent.clear();
