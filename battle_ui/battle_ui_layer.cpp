@@ -12,6 +12,8 @@
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_shop.h"
 #include "battle_ui/upgrade_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -201,9 +203,9 @@ bool BattleUILayer::init() {
     alarmCheck->Init(this);
 
     if (Doc().IsPopupPurchaseShow()) {
-        auto* offer = new StandInPopup("PopupEventPurchase");
+        // Held by no field: it goes with its widget.
+        auto* offer = new PopupEventPurchase();
         offer->Init(this);
-        offer->closesOnButton = true;
         AddPart(offer, kZSpecialOffer);
     }
     return true;
@@ -275,24 +277,23 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (part == nullptr) {
         return;
     }
+    if (popupDaily == part) {
+        popupDaily = nullptr;
+    }
+    if (popupQuestReward == part) {
+        popupQuestReward = nullptr;
+    }
     if (popupHelp == part) {
         popupHelp = nullptr;
     }
     if (popupWait == part) {
         popupWait = nullptr;
     }
-    StandInPopup** singles[] = {&popupSuperRebirth,
-                                &popupDaily,
-                                &popupMinePlace,
-                                &popupQuestReward,
-                                &popupAutoTicket,
-                                &popupEvolCharacter,
-                                &popupEvolWeapon,
-                                &popupWorldbossMainAlert,
-                                &popupWorldbossNickName,
-                                &popupWorldbossReward,
-                                &popupWorldbossYesterdayResult,
-                                &popupWeaponInfo};
+    StandInPopup** singles[] = {
+        &popupSuperRebirth,      &popupMinePlace,       &popupAutoTicket,
+        &popupEvolCharacter,     &popupEvolWeapon,      &popupWorldbossMainAlert,
+        &popupWorldbossNickName, &popupWorldbossReward, &popupWorldbossYesterdayResult,
+        &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
             *field = nullptr;
@@ -560,15 +561,17 @@ void BattleUILayer::CreatePopupShopReset(int shopType) {
                     nullptr, nullptr);
         return;
     }
-    popup->opened = "PopupDaily(reset," + std::to_string(shopType) + ")";
-    OpenSingle(popup, &popupDaily, PopupCheckerSlot::Daily, kZPopup);
+    popupDaily = popup;
+    SetPopupChecker(PopupCheckerSlot::Daily, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupBuyStamina() {
     auto* popup = new PopupDaily();
-    popup->InitStamina(this);
-    popup->opened = "PopupDaily(stamina)";
-    OpenSingle(popup, &popupDaily, PopupCheckerSlot::Daily, kZPopup);
+    popup->InitBuyStamina(this);
+    popupDaily = popup;
+    SetPopupChecker(PopupCheckerSlot::Daily, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot*) {
@@ -577,9 +580,11 @@ void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot*) {
 }
 
 void BattleUILayer::CreatePopupQuestReward(Resource::Daily_Quest* quest) {
-    std::string type = quest != nullptr ? std::to_string(quest->type) : "none";
-    OpenSingle(NewStandIn(this, "PopupQuestReward", "PopupQuestReward(" + type + ")"),
-               &popupQuestReward, PopupCheckerSlot::QuestReward, kZPopup);
+    auto* popup = new PopupQuestReward();
+    popup->Init(this, quest);
+    popupQuestReward = popup;
+    SetPopupChecker(PopupCheckerSlot::QuestReward, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupWorldTicketUse(const Share::WorldStage* stage, Number gold,
@@ -887,10 +892,17 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(QuestReward)) {
-        return PressButton(popupQuestReward, 0);
+        if (popupQuestReward != nullptr) {
+            popupQuestReward->PressConfirm();
+        }
+        return;
     }
     if (on(Daily)) {
-        return PressButton(popupDaily, 1);
+        if (popupDaily != nullptr) {
+            popupDaily->ButtonCallback(popupDaily->cancel, eng::TouchEventType::kEnded,
+                                       PopupDaily::Cancel);
+        }
+        return;
     }
     if (on(AutoTicket)) {
         if (popupAutoTicket != nullptr && popupAutoTicket->isBackKeyReady()) {
@@ -1048,9 +1060,9 @@ void BattleUILayer::SwitchUIMin(bool on) {
 
 namespace {
 
-BattleUILayer::StandInPage* OpenPage(BattleUILayer::MainMenu* menu) {
-    return menu != nullptr ? dynamic_cast<BattleUILayer::StandInPage*>(menu->getOpenPage())
-                           : nullptr;
+template <class Page = BattleUILayer::StandInPage>
+Page* OpenPage(BattleUILayer::MainMenu* menu) {
+    return menu != nullptr ? dynamic_cast<Page*>(menu->getOpenPage()) : nullptr;
 }
 
 }  // namespace
@@ -1088,7 +1100,7 @@ void BattleUILayer::OpenMenuAchievement() {
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::Quest, false);
-    if (StandInPage* page = OpenPage(mainMenu)) {
+    if (MenuQuest* page = OpenPage<MenuQuest>(mainMenu)) {
         page->ChangeType(1);
     }
 }
@@ -1099,7 +1111,7 @@ void BattleUILayer::OpenMenuAchieveWB() {
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::Quest, false);
-    if (StandInPage* page = OpenPage(mainMenu)) {
+    if (MenuQuest* page = OpenPage<MenuQuest>(mainMenu)) {
         page->ChangeType(2);
     }
 }
@@ -1109,13 +1121,13 @@ void BattleUILayer::OpenMenuShop(int shopType) {
         mainMenu->OpenImmediately(true);
         if (shopType != 0) {
             mainMenu->PopupOpen(MainMenu::Shop, false);
-            if (StandInPage* page = OpenPage(mainMenu)) {
+            if (MenuShop* page = OpenPage<MenuShop>(mainMenu)) {
                 page->ChangeShopType(shopType);
             }
         } else {
             const bool wasOpen = mainMenu->getOpenType() == MainMenu::Shop;
             mainMenu->PopupOpen(MainMenu::Shop, true);
-            if (StandInPage* page = wasOpen ? OpenPage(mainMenu) : nullptr) {
+            if (MenuShop* page = wasOpen ? OpenPage<MenuShop>(mainMenu) : nullptr) {
                 page->ChangeShopType(0);
             }
         }

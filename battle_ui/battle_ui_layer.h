@@ -154,6 +154,11 @@ public:
     class TutorialRoot;
     class TutorialWorld;
     class GetItemList;
+    // the shop and the quest page (menu_shop.h, menu_quest.h)
+    class MenuShop;
+    class MenuQuest;
+    class PopupQuestReward;
+    class PopupEventPurchase;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it
@@ -417,9 +422,9 @@ public:
     PopupHelp* popupHelp = nullptr;
     PopupWait* popupWait = nullptr;
     StandInPopup* popupSuperRebirth = nullptr;
-    StandInPopup* popupDaily = nullptr;
+    PopupDaily* popupDaily = nullptr;
     StandInPopup* popupMinePlace = nullptr;
-    StandInPopup* popupQuestReward = nullptr;
+    PopupQuestReward* popupQuestReward = nullptr;
     StandInPopup* popupAutoTicket = nullptr;
     StandInPopup* popupEvolCharacter = nullptr;
     StandInPopup* popupEvolWeapon = nullptr;

@@ -71,27 +71,6 @@ void BattleUILayer::StandInPopup::Clear() {
     BattlePopupRoot::Clear();
 }
 
-// ---- PopupDaily ----
-
-bool BattleUILayer::PopupDaily::InitShopReset(UILayer* layer, int shopType) {
-    Init(layer);
-    mode = 0;
-    GameData& data = *GameData::getInstance();
-    const Resource::Account* account = data.resourceData.account.get();
-    int resets = 0;
-    if (account != nullptr) {
-        resets = shopType == 1   ? account->daily_reset_coin_shop
-                 : shopType == 0 ? account->daily_reset_fairy_shop
-                                 : 0;
-    }
-    return resets < data.levelData.shop_reset_max_num;
-}
-
-void BattleUILayer::PopupDaily::InitStamina(UILayer* layer) {
-    Init(layer);
-    mode = 1;
-}
-
 // ---- PopupCharacter ----
 
 void BattleUILayer::PopupCharacter::Init(UILayer* layer, Resource::Character* hero,

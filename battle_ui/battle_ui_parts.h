@@ -4,13 +4,12 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupQuestReward, PopupFairyAD, ...), an empty popup whose "Main" panel
+//   PopupMinePlace, PopupFairyAD, ...), an empty popup whose "Main" panel
 //   holds one button "Btn_0". It keeps the call it was opened with
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the
 //   real ones. A result popup without a flag (goblin and fairy rewards, the
 //   special offer, ...) also closes on its button.
-// - PopupDaily's shop-reset form refuses at the day's reset limit.
 // - The hero panel of the HUD, the tutorial root (which takes no touch, so a
 //   first run's battle plays on) and the world tutorial: empty parts that
 //   count their updates.
@@ -75,15 +74,4 @@ public:
 class BattleUILayer::TutorialWorld : public StandInPart {
 public:
     TutorialWorld() : StandInPart("TutorialWorld") {}
-};
-
-// PopupDaily: the shop-reset or stamina form.
-class BattleUILayer::PopupDaily : public StandInPopup {
-public:
-    PopupDaily() : StandInPopup("PopupDaily") {}
-    // False at the day's limit: resets of that shop (1 coin, 0 fairy) have
-    // reached `shop_reset_max_num`.
-    bool InitShopReset(UILayer* layer, int shopType);
-    void InitStamina(UILayer* layer);
-    int mode = 0;  // 0 shop reset, 1 stamina
 };

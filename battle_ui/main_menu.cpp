@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/document.h"
+#include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_shop.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/common_popups.h"
@@ -58,6 +60,18 @@ constexpr int kAlarmKinds[] = {0, 1, 2, 3, 4, 5};
 // The quest tab also shows the achievement and raid-achievement marks.
 constexpr int kAchievementAlarm = 7;
 constexpr int kRaidAchievementAlarm = 8;
+
+// The page of a tab: the built pages, else a stand-in named after its class.
+BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
+    switch (type) {
+        case BattleUILayer::MainMenu::Shop:
+            return new BattleUILayer::MenuShop();
+        case BattleUILayer::MainMenu::Quest:
+            return new BattleUILayer::MenuQuest();
+        default:
+            return new BattleUILayer::StandInPage(name);
+    }
+}
 
 const Tab* FindTab(int type) {
     for (const Tab& tab : kTabs) {
@@ -383,7 +397,7 @@ void BattleUILayer::MainMenu::PopupInit(int type) {
     BattleUILayer* battle = battleLayer();
     if (tab != nullptr) {
         tabGroup.Check(type);
-        auto* page = new StandInPage(tab->page);
+        MenuRoot* page = MakePage(type, tab->page);
         for (auto it = pages_.begin(); it != pages_.end();) {
             if ((*it)->widget == nullptr) {
                 (*it)->release();
@@ -408,8 +422,9 @@ void BattleUILayer::MainMenu::PopupInit(int type) {
                     break;
                 case Mine:
                     battle->GetMine([this, page] {
-                        if (openPage == page) {
-                            page->DataCallback();
+                        auto* standIn = dynamic_cast<StandInPage*>(page);
+                        if (openPage == page && standIn != nullptr) {
+                            standIn->DataCallback();
                         }
                     });
                     break;
@@ -418,8 +433,9 @@ void BattleUILayer::MainMenu::PopupInit(int type) {
                     break;
                 case Message:
                     battle->GetPost([this, page] {
-                        if (openPage == page) {
-                            page->DataCallback();
+                        auto* standIn = dynamic_cast<StandInPage*>(page);
+                        if (openPage == page && standIn != nullptr) {
+                            standIn->DataCallback();
                         }
                     });
                     break;

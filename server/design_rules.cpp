@@ -129,6 +129,7 @@ void DesignRules::Load(const JsonValue* share_data, const JsonValue* event_data)
         money_fill_mul = GetInt(e, "money_fill_mul");
         money_fill_price = GetInt(e, "money_fill_price");
         money_fill_price_ratio = GetFloat(e, "money_fill_price_ratio");
+        popup_pid = GetText(e, "popup_pid");
     }
 }
 

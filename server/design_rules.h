@@ -81,6 +81,7 @@ struct DesignRules {
     int money_fill_mul = 0;
     int money_fill_price = 0;
     float money_fill_price_ratio = 0.0f;
+    std::string popup_pid;  // the special offer's store product
 
     // Reads both documents; either may be null or not an object.
     void Load(const JsonValue* share_data, const JsonValue* event_data);

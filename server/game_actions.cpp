@@ -493,6 +493,10 @@ private:
             }
         }
         AddUserInt("purchase", 1);
+        if (!in_.rules->popup_pid.empty() && pid == in_.rules->popup_pid) {
+            // the special offer is bought: the game stops offering it
+            SetText(user_, "popup_pid", pid, alloc_);
+        }
         JsonValue key(ReceiptKey(receipt).c_str(), alloc_);
         RootList("granted").PushBack(key, alloc_);
     }
@@ -1119,6 +1123,12 @@ int Runner::Run() {
             SpendCash(in_.rules->shop_reset_price +
                       in_.rules->shop_reset_price_add * UserInt(counter));
             AddUserInt(counter, 1);
+            if (a == 0) {
+                // the game opens the fairy shop anew with its reset; the next
+                // user data must not close it again
+                SetUserInt("fairy_shop_end_time",
+                           static_cast<int>(in_.now + in_.rules->fairy_shop_open_time * 60LL));
+            }
             MakeShopList(a);
             Put("daily_reset_fairy_shop");
             Put("daily_reset_coin_shop");

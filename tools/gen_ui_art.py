@@ -313,6 +313,7 @@ def main():
     main_battle_art(monsters, records)
     hud_art(records)
     raid_art(records, load("data_worldboss.json", "worldboss_data"))
+    shop_quest_art(records)
 
 
 # ---------------------------------------------------------------------------
@@ -633,6 +634,32 @@ def raid_art(records, bosses):
         placed = json.load(f)
     key, position = RAID_AUTO_TAP_POSITION
     set_positions(dict(RAID_POSITIONS, **({} if key in placed else {key: position})))
+
+
+# ---------------------------------------------------------------------------
+# The shop and the quest page: the fairy-shop and chest effects, the power
+# stone, and the daily-quest, achievement and medal icons the tables name.
+
+SHOP_QUEST_EFFECTS = [984, 991, 996]
+SHOP_QUEST_ICON_SIZE = (96, 96)
+
+
+def shop_quest_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index in SHOP_QUEST_EFFECTS:
+        record = by_index[index]
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    frames = {"PowerStone.png": (64, 64)}
+    for quest in load("data_dailyQuest.json", "daily_quest"):
+        frames[quest["image"]] = SHOP_QUEST_ICON_SIZE
+    for table, member in (("data_achievement.json", "achievement"),
+                          ("data_achievementWorldboss.json", "achievementWorldboss")):
+        for achievement in load(table, member):
+            frames[achievement["Image"]] = SHOP_QUEST_ICON_SIZE
+    add_frames("Image/Icons_0.plist", "Image/Icons_0.png", frames)
+
 
 if __name__ == "__main__":
     main()

@@ -69,7 +69,7 @@ const std::vector<Confirm>& BattleConfirms() {
         {"Common_Popup", "Btn_Ok"},        // a one-button dialog (the tutorial's notice)
         {"Popup_User_Connect", "Btn_Ok"},  // the gold earned while away (its panel
                                            // shows 0.6 s after its effect)
-        {"PopupEventPurchase", "Btn_0"},   // the day's special offer
+        {"Popup_SpecialDeal", "Exit"},     // the day's special offer
         {"PopupGoblinReward", "Btn_0"},    // what a goblin gave
         {"EventGoblin", "Btn_0"},          // the goblin a full tap gauge calls
         {"PopupFairyAD", "Btn_0"},         // the fairy's gold, offered with an advert

@@ -147,7 +147,9 @@ TEST_F(BackKeyTest, TheQuestRewardIsTakenBeforeAnyDialogCloses) {
     layer->CreatePopup(UIPopupCommon::OkOnly, "Hello", nullptr, nullptr);
     layer->CreatePopupQuestReward(nullptr);
     Back();
-    EXPECT_EQ(layer->popupQuestReward->presses, std::vector<int>{0});
+    EXPECT_FALSE(Flag(PopupCheckerSlot::QuestReward));
+    ASSERT_NE(layer->popupQuestReward, nullptr);
+    EXPECT_EQ(layer->popupQuestReward->getState(), UIPopupRoot::State::Closing);
     EXPECT_NE(layer->getCommonPopup(), nullptr);
     EXPECT_TRUE(Flag(PopupCheckerSlot::Common));
 }
@@ -182,7 +184,8 @@ TEST_F(BackKeyTest, ARefusedShopResetShowsTheLimitAndTheBackKeyClosesThatDialog)
     layer->CreatePopupShopReset(1);
     ASSERT_NE(layer->popupDaily, nullptr);
     Back();
-    EXPECT_EQ(layer->popupDaily->presses, std::vector<int>{1});
+    EXPECT_FALSE(Flag(PopupCheckerSlot::Daily));
+    EXPECT_EQ(layer->popupDaily->getState(), UIPopupRoot::State::Closing);
 }
 
 TEST_F(BackKeyTest, BelowTheRebirthLevelTheRebirthButtonTellsTheLevel) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_shop.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -102,17 +104,16 @@ TEST_F(MainMenuTest, TheOpenTabRebuildsNothingAndAnotherTabDoesNotAnimate) {
 
     ASSERT_TRUE(TapTab(Menu::Shop));
     Frames(4);
-    ASSERT_NE(Page(), nullptr);
-    EXPECT_EQ(Page()->name, "MenuShop");
-    EXPECT_FALSE(Page()->animated);
+    auto* shop = dynamic_cast<BattleUILayer::MenuShop*>(menu->getOpenPage());
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->getState(), UIPopupRoot::State::Open) << "not animated";
     EXPECT_EQ(scene->sent, std::vector<int>{ServerAction::Get_Shop_Data});
 }
 
 TEST_F(MainMenuTest, TheBackKeyClosesThePageThenSlidesTheMenuShut) {
     layer->OpenMenuDailyQuest();
     Frames(4);
-    ASSERT_NE(Page(), nullptr);
-    EXPECT_EQ(Page()->name, "MenuQuest");
+    ASSERT_NE(dynamic_cast<BattleUILayer::MenuQuest*>(menu->getOpenPage()), nullptr);
     ClearSounds();
     layer->ClosePopupAll();
     EXPECT_EQ(menu->getOpenPage(), nullptr);
@@ -124,13 +125,14 @@ TEST_F(MainMenuTest, TheBackKeyClosesThePageThenSlidesTheMenuShut) {
 
 TEST_F(MainMenuTest, NavigationOpensTheMenuAtOnceOnThePageAskedFor) {
     layer->OpenMenuShop(2);
-    ASSERT_NE(Page(), nullptr);
+    auto* shop = dynamic_cast<BattleUILayer::MenuShop*>(menu->getOpenPage());
+    ASSERT_NE(shop, nullptr);
     EXPECT_EQ(menu->slidePanel->getPosition().x, Menu::kOpenX);
-    EXPECT_EQ(Page()->name, "MenuShop");
-    EXPECT_EQ(Page()->calls, std::vector<std::string>{"ChangeShopType(2)"});
+    EXPECT_EQ(shop->getShopType(), BattleUILayer::MenuShop::ManaCoin);
     layer->OpenMenuAchievement();
-    EXPECT_EQ(Page()->name, "MenuQuest");
-    EXPECT_EQ(Page()->calls, std::vector<std::string>{"ChangeType(1)"});
+    auto* quest = dynamic_cast<BattleUILayer::MenuQuest*>(menu->getOpenPage());
+    ASSERT_NE(quest, nullptr);
+    EXPECT_EQ(quest->getType(), BattleUILayer::MenuQuest::Achieve);
     layer->initWorldbossPopup();
     EXPECT_EQ(Page()->calls, std::vector<std::string>{"ChangeMenuState(1)"});
 }

@@ -811,5 +811,50 @@ TEST_F(ActionsTest, BattleActionsApplyWhatTheyCarry) {
     }
 }
 
+// ---- the shop's resets and the special offer
+
+TEST_F(ActionsTest, AFairyShopResetKeepsTheShopOpenInTheNextUserData) {
+    std::string uuid = Login();
+    // the shop is closed (never opened); the reset opens it for its full time
+    ASSERT_EQ(Post(44, WithUuid(uuid, "\"shop_type\":0")).result, 0);
+    const long long expected = bwserver::ClientScaleTime(kUtcNow) + 30 * 60;
+    EXPECT_EQ(GetInt(Account(uuid)["user"], "fairy_shop_end_time"), expected);
+    Reply user = Post(7, WithUuid(uuid));
+    ASSERT_EQ(user.result, 0) << user.body;
+    EXPECT_EQ(GetInt(user.json, "fairy_shop_end_time"), expected);
+
+    // a coin-shop reset leaves the fairy shop's time alone
+    utc_now_ += 600;
+    ASSERT_EQ(Post(44, WithUuid(uuid, "\"shop_type\":1")).result, 0);
+    EXPECT_EQ(GetInt(Account(uuid)["user"], "fairy_shop_end_time"), expected);
+}
+
+TEST_F(ActionsTest, BuyingTheSpecialOfferStoresItsProductSoItIsNotOfferedAgain) {
+    PutFile(seed_.path() + "/event_data.json",
+            R"({"p_rbox_price": 100, "popup_pid": "gem_small"})");
+    RestartServer();
+    struct Case {
+        int action;
+        const char* body;
+        const char* stored;  // the account's popup_pid afterwards
+    };
+    const Case cases[] = {
+        {53, "\"pid\":\"gem_other\",\"otp\":\"K\",\"receipt\":\"r-0\",\"signature\":\"s\"", ""},
+        {53, "\"pid\":\"gem_small\",\"otp\":\"K\",\"receipt\":\"r-1\",\"signature\":\"s\"",
+         "gem_small"},
+        {54, "\"restore\":[{\"pid\":\"gem_small\",\"receipt\":\"r-2\",\"signature\":\"s\"}]",
+         "gem_small"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string uuid = Login("device-" + std::to_string(++n));
+        Reply r = Post(c.action, WithUuid(uuid, c.body));
+        // the restore answer's "result" is its list, not a code
+        ASSERT_TRUE(r.is_json && (c.action == 54 || r.result == 0)) << r.body;
+        EXPECT_EQ(GetText(r.json, "popup_pid"), c.stored) << c.action << " " << c.body;
+        EXPECT_EQ(GetText(Account(uuid)["user"], "popup_pid"), c.stored);
+    }
+}
+
 }  // namespace
 }  // namespace servertest

@@ -29,6 +29,8 @@
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_shop.h"
 #include "battle_ui/upgrade_popups.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
@@ -59,7 +61,7 @@ class BattleScreenTest : public apptest::AppTest {
 protected:
     // Every sound the battle screen plays.
     static const std::vector<int>& ScreenSounds() {
-        static const std::vector<int> sounds = {2, 13, 14, 15, 34, 35, 51, 52, 60};
+        static const std::vector<int> sounds = {2, 13, 14, 15, 16, 34, 35, 50, 51, 52, 60};
         return sounds;
     }
 
