@@ -236,6 +236,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "menu") {
         return MakeMenuStep();
     }
+    if (name == "hud") {
+        return MakeHudStep();
+    }
     if (name == "world-stage") {
         return MakeWorldStageStep();
     }

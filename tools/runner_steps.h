@@ -55,6 +55,11 @@ std::unique_ptr<Step> MakeBattleStep();
 // dialog, cancelled.
 std::unique_ptr<Step> MakeMenuStep();
 
+// "hud": the tap damage, a placed hero's first learnable mastery and the
+// gold storage each raised one level as soon as its button is bright, the
+// popups closed by their exits, then a ready skill fired once.
+std::unique_ptr<Step> MakeHudStep();
+
 // "world-stage": world stage 1-1 started from the battle as the stage popup
 // starts it, tapped to the end, won, and back to the battle by the win
 // result's retry button (until the world map exists).

@@ -359,8 +359,8 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
     for (const char* line :
          {"returning player, steps: battle, menu,", "30 game seconds of battle",
           "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
-          "battle: in the battle at stage 300 (top stage 300)", "step menu: done",
-          "step hud: not built yet, skipped", "session ended: play reached, every step done"}) {
+          "battle: in the battle at stage 300 (top stage 300)", "step menu: done", "step hud: done",
+          "session ended: play reached, every step done"}) {
         EXPECT_TRUE(Has(veteran, line)) << "missing \"" << line << "\" in:\n" << veteran;
     }
     EXPECT_FALSE(Has(veteran, "scene: prologue")) << veteran;
@@ -397,6 +397,48 @@ TEST_F(PlayThrough, TheVeteranSlidesTheMenuAndCancelsTheExitDialog) {
     }
     // The slide button is tapped twice, once each way.
     EXPECT_EQ(Count(out, "player: taps CheckBox_Slide_Menu"), 2) << out;
+}
+
+// The line of the first request with that tag, from "request" to its end.
+std::string RequestLine(const std::string& out, const std::string& tag) {
+    const size_t at = out.find("request  " + tag + " (");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST_F(PlayThrough, TheVeteranRaisesTheHudsThreeUpgradesAndFiresASkill) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,menu,hud", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {
+             "player: taps Btn_Touch_Damage_Upgrade",
+             "hud: tap damage level 1001, tap damage ",
+             "player: opens the mastery ",
+             "player: taps the mastery's +1",
+             "hud: mastery ",
+             "player: taps Btn_Capa_Upgrade",
+             "player: taps the storage popup's upgrade",
+             "hud: gold storage level 151, capacity ",
+             "player: taps the ready skill of ",
+             "hud: fired the skill of ",
+             "hud: the server has every upgrade and the skill",
+             "step hud: done",
+             "session ended: play reached, every step done",
+         }) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // Each upgrade once, each popup left by its exit.
+    EXPECT_EQ(Count(out, "player: taps Btn_Touch_Damage_Upgrade"), 1) << out;
+    EXPECT_EQ(Count(out, "player: taps Btn_Exit"), 2) << out;
+    // The step runs after the menu's.
+    EXPECT_LT(out.find("step menu: done"), out.find("player: taps Btn_Touch_Damage_Upgrade"));
+    // The server took each of the four actions.
+    for (const char* tag :
+         {"Upgrade_Touch_Lv", "Upgrade_Mastery_Lv", "Upgrade_Money_Lv", "Skill_Use"}) {
+        const std::string line = RequestLine(out, tag);
+        EXPECT_NE(line.find("result 0"), std::string::npos) << tag << ": " << line << "\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
 
 TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
