@@ -181,8 +181,9 @@ std::string StringContent(const std::string& text, size_t start, size_t end) {
     return out;
 }
 
-bool IsSecretKey(const std::string& key) {
-    return key == "id" || key == "otp" || key == "receipt" || key == "signature";
+bool IsSecretKey(const std::string& key, int action) {
+    return key == "id" || key == "otp" || key == "receipt" || key == "signature" ||
+           (action == ServerAction::Change_Native_Login && key == "name");
 }
 
 // The ints of a merged upgrade's payload, when it has as many as its action
@@ -279,7 +280,7 @@ std::string Network::MakeFormBody(int action, const std::string& json) const {
     return form;
 }
 
-std::string Network::MaskSecrets(const std::string& text) {
+std::string Network::MaskSecrets(const std::string& text, int action) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -295,7 +296,7 @@ std::string Network::MaskSecrets(const std::string& text) {
             ++colon;
         }
         bool isKey = colon < text.size() && text[colon] == ':';
-        if (isKey && IsSecretKey(StringContent(text, i, end))) {
+        if (isKey && IsSecretKey(StringContent(text, i, end), action)) {
             size_t value = colon + 1;
             while (value < text.size() && IsSpace(text[value])) {
                 ++value;
@@ -444,7 +445,7 @@ void Network::Send() {
     ready_ = false;
     eng::HttpClient::Instance().Send(std::move(request));
     eng::LogText("--->>> HTTP REQUEST ------(" + std::to_string(action) + ")" +
-                 actionToString(action) + "\n" + MaskSecrets(current_->body));
+                 actionToString(action) + "\n" + MaskSecrets(current_->body, action));
 }
 
 bool Network::Retry() {
@@ -514,7 +515,7 @@ void Network::LogResult(const HttpResultData& result) const {
     std::string line =
         "<<<--- HTTP RESULT ----- (" + std::to_string(action) + ")" + actionToString(action);
     if (result.body.size() <= kMaxLoggedAnswer) {
-        line += "\n" + MaskSecrets(result.body);
+        line += "\n" + MaskSecrets(result.body, action);
     }
     eng::LogText(line);
 }

@@ -81,8 +81,9 @@ public:
     // hashed action (the hash of the JSON text before URL encoding).
     std::string MakeFormBody(int action, const std::string& json) const;
     // The text with the string value of every "id", "otp", "receipt" and
-    // "signature" member replaced by "***"; everything else as it is.
-    static std::string MaskSecrets(const std::string& text);
+    // "signature" member replaced by "***"; everything else as it is. For
+    // "Change_Native_Login" also "name", which carries the sign-in token.
+    static std::string MaskSecrets(const std::string& text, int action = 0);
 
     // ---- the queue ----
     // Queues an action. The payload (null for actions without arguments)

@@ -1,15 +1,86 @@
 #include "battle_ui/battle_ui_layer.h"
 
-#include <memory>
+#include <algorithm>
 #include <utility>
 
 #include "app/document.h"
-#include "app/in_app_purchase.h"
 #include "app/network.h"
+#include "app/server_action.h"
+#include "battle_ui/alarms_help.h"
+#include "battle_ui/battle_ui_parts.h"
+#include "battle_ui/hud_money_touch.h"
+#include "battle_ui/hud_monster_skill.h"
+#include "battle_ui/hud_stage.h"
+#include "battle_ui/main_menu.h"
+#include "battle_ui/upgrade_popups.h"
+#include "core/format_checked.h"
+#include "core/game_data.h"
 #include "engine/node.h"
 #include "engine/scene.h"
-#include "play/battle_monster.h"
 #include "play/battle_scene.h"
+#include "ui/common_popups.h"
+#include "ui/ui_helper.h"
+
+namespace {
+
+UIHelper& Helper() {
+    return *UIHelper::getInstance();
+}
+
+Document& Doc() {
+    return *Document::getInstance();
+}
+
+GameData& Data() {
+    return *GameData::getInstance();
+}
+
+std::string DialogText(const std::string& key) {
+    return Doc().getDataDialogString(key);
+}
+
+const Resource::Account* Account() {
+    return Data().resourceData.account.get();
+}
+
+int TutorialProgress() {
+    const Resource::Account* account = Account();
+    return account != nullptr ? account->tutorial_progress : 0;
+}
+
+// The registry keys CreatePopup(PopupType) makes, their popup and flag.
+struct RegistryEntry {
+    int key;
+    const char* name;
+    int flag;
+};
+constexpr RegistryEntry kMenuPopups[] = {
+    {PopupType::Money, "PopupMoney", PopupCheckerSlot::Money},
+    {PopupType::MoneyFill, "PopupMoneyFill", PopupCheckerSlot::MoneyFill},
+    {PopupType::Touch, "PopupTouch", PopupCheckerSlot::Touch},
+    {PopupType::Skill, "PopupSkill", PopupCheckerSlot::Skill},
+};
+
+std::string Id(const Resource::Character* hero) {
+    return hero != nullptr ? std::to_string(hero->share_character_index) : "none";
+}
+
+std::string Id(const Resource::Weapon* weapon) {
+    return weapon != nullptr ? std::to_string(weapon->share_weapon_index) : "none";
+}
+
+}  // namespace
+
+// ---- BattlePopupRoot and PopupCharacter ----
+
+void BattleUILayer::BattlePopupRoot::Clear() {
+    if (auto* battle = dynamic_cast<BattleUILayer*>(layer)) {
+        battle->ClosePopup(this);
+    }
+    UIPopupRoot::Clear();
+}
+
+// ---- building ----
 
 BattleUILayer* BattleUILayer::create() {
     return eng::CreateNode<BattleUILayer>();
@@ -31,16 +102,198 @@ BattleUILayer* BattleUILayer::getRunning() {
     return nullptr;
 }
 
+BattleUILayer::~BattleUILayer() {
+    // Each HUD part in the order of building, then the overlays and the
+    // tutorials; the registry and the pending callback are only dropped.
+    UIRoot* owned[] = {mainMenu,  mainMoney,   mainTouch,    mainStage, mainMonster,  mainCharacter,
+                       mainSkill, waitOverlay, inputBlocker, tutorial,  tutorialWorld};
+    for (UIRoot* part : owned) {
+        if (part != nullptr && part->widget != nullptr) {
+            part->Clear();
+        }
+    }
+    pendingCallback = nullptr;
+    popups.clear();
+    delete alarmCheck;
+    alarmCheck = nullptr;
+    // What is still open on the layer (a dialog, a banner, a registry or
+    // single popup, the special offer) has no other owner: cleared once.
+    std::vector<UIRoot*> parts;
+    parts.swap(parts_);
+    for (UIRoot* part : parts) {
+        if (part->widget != nullptr) {
+            part->Clear();
+        }
+    }
+    for (UIRoot* part : parts) {
+        part->release();
+    }
+    commonPopup = nullptr;
+    exitPopup = nullptr;
+}
+
 bool BattleUILayer::init() {
-    if (!UILayer::init()) {
+    if (!eng::Layer::init()) {
         return false;
     }
-    Init(1);
+    UILayer::Init(Helper().getUIFileName("New_Main_Guide", true), kZRoot);
+
+    mainMenu = new MainMenu();
+    mainMoney = new MainMoney();
+    mainTouch = new MainTouch();
+    mainStage = new MainStage();
+    mainMonster = new MainMonster();
+    mainCharacter = new MainCharacter();
+    mainSkill = new MainSkill();
+    UIRoot* hud[] = {mainMenu,    mainMoney,     mainTouch, mainStage,
+                     mainMonster, mainCharacter, mainSkill};
+    for (UIRoot* part : hud) {
+        part->Init(this);
+        // The menu hangs itself at z 3, the money, tap, stage, monster and
+        // skill parts take their guides' places.
+        if (part == mainCharacter) {
+            UILayer::addChild(part, kZHud);
+        }
+        part->retain();
+        parts_.push_back(part);
+    }
+
+    std::fill(std::begin(popupChecker_), std::end(popupChecker_), false);
+
+    if (!Data().isTotorialEnd()) {
+        tutorial = new TutorialRoot();
+        tutorial->Init(this);
+        AddPart(tutorial, kZTutorial);
+        if (UIPopupCommon* notice = CreatePopup(UIPopupCommon::OkOnly, DialogText("PreTutoMessage"),
+                                                nullptr, nullptr)) {
+            notice->widget->setLocalZOrder(kZRaisedDialog);
+        }
+    }
+
+    inputBlocker = new Loading();
+    inputBlocker->Init(this, Loading::NoSpinner);
+    AddPart(inputBlocker, kZOverlay);
+
+    alarmCheck = new AlarmCheck();
+    alarmCheck->Init(this);
+
+    if (Doc().IsPopupPurchaseShow()) {
+        auto* offer = new StandInPopup("PopupEventPurchase");
+        offer->Init(this);
+        AddPart(offer, kZSpecialOffer);
+    }
     return true;
 }
 
+void BattleUILayer::onEnter() {
+    UILayer::onEnter();
+    scene = Doc().getBattleScene();
+}
+
+void BattleUILayer::update(float) {
+    if (tutorial != nullptr) {
+        tutorial->Update();
+    }
+    if (tutorialWorld != nullptr) {
+        tutorialWorld->Update();
+    }
+    UIRoot* hud[] = {mainMenu,    mainMoney,     mainTouch, mainStage,
+                     mainMonster, mainCharacter, mainSkill};
+    for (UIRoot* part : hud) {
+        if (part != nullptr) {
+            part->Update();
+        }
+    }
+    // By key, looked up afresh each step: an update may close or open a
+    // registry popup.
+    int key = -1;
+    for (auto it = popups.upper_bound(key); it != popups.end(); it = popups.upper_bound(key)) {
+        key = it->first;
+        if (it->second != nullptr) {
+            it->second->Update();
+        }
+    }
+    if (alarmCheck != nullptr) {
+        alarmCheck->Update();
+    }
+}
+
+void BattleUILayer::AddPart(UIRoot* part, int z) {
+    if (part == nullptr) {
+        return;
+    }
+    // Parts cleared since are let go (their fields dropped first).
+    std::vector<UIRoot*> gone;
+    parts_.erase(std::remove_if(parts_.begin(), parts_.end(),
+                                [&gone](UIRoot* held) {
+                                    if (held->widget == nullptr) {
+                                        gone.push_back(held);
+                                        return true;
+                                    }
+                                    return false;
+                                }),
+                 parts_.end());
+    for (UIRoot* held : gone) {
+        ForgetPart(held);
+        held->release();
+    }
+    UILayer::addChild(part, z);
+    if (std::find(parts_.begin(), parts_.end(), part) == parts_.end()) {
+        part->retain();
+        parts_.push_back(part);
+    }
+}
+
+void BattleUILayer::ForgetPart(UIRoot* part) {
+    if (part == nullptr) {
+        return;
+    }
+    if (popupHelp == part) {
+        popupHelp = nullptr;
+    }
+    if (popupWait == part) {
+        popupWait = nullptr;
+    }
+    StandInPopup** singles[] = {&popupSuperRebirth,
+                                &popupDaily,
+                                &popupMinePlace,
+                                &popupQuestReward,
+                                &popupAutoTicket,
+                                &popupEvolCharacter,
+                                &popupEvolWeapon,
+                                &popupWorldbossMainAlert,
+                                &popupWorldbossNickName,
+                                &popupWorldbossReward,
+                                &popupWorldbossYesterdayResult,
+                                &popupWeaponInfo};
+    for (StandInPopup** field : singles) {
+        if (*field == part) {
+            *field = nullptr;
+        }
+    }
+    if (eventGet == part) {
+        eventGet = nullptr;
+    }
+    if (eventGetStatue == part) {
+        eventGetStatue = nullptr;
+    }
+    if (commonPopup == part) {
+        commonPopup = nullptr;
+    }
+    if (exitPopup == part) {
+        exitPopup = nullptr;
+    }
+    if (tutorial == part) {
+        tutorial = nullptr;
+    }
+    if (tutorialWorld == part) {
+        tutorialWorld = nullptr;
+    }
+}
+
+// ---- popup flags ----
+
 void BattleUILayer::SetPopupChecker(int flag, bool on) {
-    calls.push_back("SetPopupChecker(" + std::to_string(flag) + "," + (on ? "1" : "0") + ")");
     if (flag >= 0 && flag < kPopupCheckerCount) {
         popupChecker_[flag] = on;
     }
@@ -51,33 +304,837 @@ bool BattleUILayer::GetPopupChecker(int flag) const {
 }
 
 bool BattleUILayer::GetAllPopupChecker() const {
-    for (bool on : popupChecker_) {
-        if (on) {
-            return true;
+    return std::any_of(std::begin(popupChecker_), std::end(popupChecker_),
+                       [](bool on) { return on; });
+}
+
+// ---- registry ----
+
+namespace {
+
+BattleUILayer::StandInPopup* NewStandIn(BattleUILayer* layer, const std::string& name,
+                                        const std::string& opened) {
+    auto* popup = new BattleUILayer::StandInPopup(name);
+    popup->Init(layer);
+    popup->opened = opened;
+    return popup;
+}
+
+}  // namespace
+
+void BattleUILayer::CreatePopup(int popupType) {
+    UIPopupRoot* popup = nullptr;
+    for (const RegistryEntry& entry : kMenuPopups) {
+        if (entry.key != popupType) {
+            continue;
+        }
+        switch (popupType) {
+            case PopupType::Money: {
+                auto* money = new PopupMoney();
+                money->Init(this);
+                popup = money;
+                break;
+            }
+            case PopupType::MoneyFill: {
+                auto* fill = new PopupMoneyFill();
+                fill->Init(this);
+                popup = fill;
+                break;
+            }
+            case PopupType::Touch: {
+                auto* touch = new PopupTouch();
+                touch->Init(this);
+                popup = touch;
+                break;
+            }
+            default: {
+                auto* skill = new PopupSkill();
+                skill->Init(this);
+                popup = skill;
+                break;
+            }
+        }
+        SetPopupChecker(entry.flag, true);
+        popups[entry.key] = popup;
+        AddPart(popup, kZPopup);
+        return;
+    }
+}
+
+void BattleUILayer::ClosePopup(UIPopupRoot* popup) {
+    for (auto it = popups.begin(); it != popups.end(); ++it) {
+        if (it->second == popup) {
+            popups.erase(it);
+            Doc().PlayEffect(kSoundPopupRemoved);
+            return;
         }
     }
-    return false;
+}
+
+UIPopupRoot* BattleUILayer::getRegistryPopup(int key) const {
+    auto it = popups.find(key);
+    return it != popups.end() ? it->second : nullptr;
+}
+
+UIPopupRoot* BattleUILayer::TopRegistryPopup(int* key) const {
+    for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
+        if (it->second != nullptr) {
+            *key = it->first;
+            return it->second;
+        }
+    }
+    return nullptr;
+}
+
+void BattleUILayer::CreatePopupMastery(Resource::Mastery* mastery) {
+    if (mastery == nullptr || !mastery->isLearnAble) {
+        return;
+    }
+    auto* popup = new PopupMastery();
+    popup->Init(this, mastery);
+    popups[PopupType::Mastery] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupCharacter(Resource::Character* hero,
+                                         PopupCharacter::ListType listType, int index,
+                                         InnerCharacter::PanelState panelState) {
+    auto* popup = new PopupCharacter();
+    popup->Init(this, hero, listType, InnerCharacter::OwnedHeroPopup, index, panelState);
+    popups[PopupType::Character] = popup;
+    AddPart(popup, kZPopup);
+    popup->Update();
+}
+
+void BattleUILayer::CreatePopupCharacterRandomList(Resource::Character* hero, const Party& heroes) {
+    auto* popup = new PopupCharacter();
+    popup->InitRandomList(this, hero, heroes);
+    popups[PopupType::Character] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupOwnedEquip(Resource::Weapon* weapon, UIRoot*) {
+    StandInPopup* popup =
+        NewStandIn(this, "PopupNotOwnedEquip", "PopupNotOwnedEquip(" + Id(weapon) + ")");
+    popups[PopupType::NotOwnedEquip] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupOwnedHero(Resource::Character* hero, UIRoot*) {
+    StandInPopup* popup =
+        NewStandIn(this, "PopupNotOwnedHero", "PopupNotOwnedHero(" + Id(hero) + ")");
+    popups[PopupType::NotOwnedHero] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupWakeup(Resource::Character* hero) {
+    StandInPopup* popup = NewStandIn(this, "PopupWakeup", "PopupWakeup(" + Id(hero) + ")");
+    popups[PopupType::Wakeup] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupPostReward(int kind, int id, int count) {
+    if (kind == 1) {
+        CreateEventGetHero(Data().getRCharacterData(id));
+        return;
+    }
+    if (kind == 3) {
+        CreateEventGetWeapon(Data().getRWeaponData(id));
+        return;
+    }
+    StandInPopup* popup = NewStandIn(this, "PopupPost",
+                                     "PopupPost(" + std::to_string(kind) + "," +
+                                         std::to_string(id) + "," + std::to_string(count) + ")");
+    popups[PopupType::Post] = popup;
+    AddPart(popup, kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupRebirth() {
+    const int needed = Data().levelData.rebirth_click_lv;
+    if (Data().getClickLevel() < needed) {
+        CreatePopup(UIPopupCommon::OkOnly,
+                    FormatChecked("RebirthCommonPopup", DialogText("RebirthCommonPopup"), {needed}),
+                    nullptr, nullptr);
+        return;
+    }
+    StandInPopup* popup = NewStandIn(this, "PopupRebirth", "PopupRebirth()");
+    popups[PopupType::Rebirth] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupActifact() {
+    const Resource::Account* account = Account();
+    if (account == nullptr || account->rebirth_num == 0) {
+        CreatePopup(UIPopupCommon::OkOnly, DialogText("ActifactCommonPopup"), nullptr, nullptr);
+        return;
+    }
+    StandInPopup* popup = NewStandIn(this, "PopupActifact", "PopupActifact()");
+    popups[PopupType::Actifact] = popup;
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupActifactInfo(Resource::Statue* statue) {
+    std::string id = statue != nullptr ? std::to_string(statue->share_statue_index) : "none";
+    StandInPopup* popup = NewStandIn(this, "PopupActifactInfo", "PopupActifactInfo(" + id + ")");
+    popups[PopupType::ActifactInfo] = popup;
+    AddPart(popup, kZResultPopup);
+}
+
+// ---- single popups ----
+
+template <class T>
+T* BattleUILayer::OpenSingle(T* popup, StandInPopup** field, int flag, int z) {
+    if (field != nullptr) {
+        *field = popup;
+    }
+    if (flag >= 0) {
+        SetPopupChecker(flag, true);
+    }
+    AddPart(popup, z);
+    return popup;
+}
+
+void BattleUILayer::CreatePopupHelp(int helpType) {
+    auto* popup = new PopupHelp();
+    popup->Init(this, static_cast<PopupHelp::HelpType>(helpType));
+    popupHelp = popup;
+    SetPopupChecker(PopupCheckerSlot::Help, true);
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupHelpWorldboss() {
+    // The raid's own help popup derives from this one; until the raid
+    // screens build it, the party help text in the plain help popup.
+    CreatePopupHelp(PopupHelp::RaidParty);
+}
+
+void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
+    auto* popup = new PopupWait();
+    popup->Init(this, kills, gold);
+    popupWait = popup;
+    SetPopupChecker(PopupCheckerSlot::BackProgress, true);
+    AddPart(popup, kZPopup);
+}
+
+void BattleUILayer::CreatePopupSuperRebirthConfirm(Number stones, Callback) {
+    OpenSingle(
+        NewStandIn(this, "PopupSuperRebirth", "PopupSuperRebirth(" + stones.getString() + ")"),
+        &popupSuperRebirth, PopupCheckerSlot::SuperRebirth, kZDialog);
+}
+
+void BattleUILayer::CreatePopupShopReset(int shopType) {
+    auto* popup = new PopupDaily();
+    if (!popup->InitShopReset(this, shopType)) {
+        // Never shown: no field and no flag.
+        popup->Clear();
+        CreatePopup(UIPopupCommon::OkOnly, DialogText("Popup_Shop_Reset_Daily_Max_Message"),
+                    nullptr, nullptr);
+        return;
+    }
+    popup->opened = "PopupDaily(reset," + std::to_string(shopType) + ")";
+    OpenSingle(popup, &popupDaily, PopupCheckerSlot::Daily, kZPopup);
+}
+
+void BattleUILayer::CreatePopupBuyStamina() {
+    auto* popup = new PopupDaily();
+    popup->InitStamina(this);
+    popup->opened = "PopupDaily(stamina)";
+    OpenSingle(popup, &popupDaily, PopupCheckerSlot::Daily, kZPopup);
+}
+
+void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot*) {
+    OpenSingle(NewStandIn(this, "PopupMinePlace", "PopupMinePlace(" + std::to_string(mine) + ")"),
+               &popupMinePlace, PopupCheckerSlot::MinePlace, kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupQuestReward(Resource::Daily_Quest* quest) {
+    std::string type = quest != nullptr ? std::to_string(quest->type) : "none";
+    OpenSingle(NewStandIn(this, "PopupQuestReward", "PopupQuestReward(" + type + ")"),
+               &popupQuestReward, PopupCheckerSlot::QuestReward, kZPopup);
+}
+
+void BattleUILayer::CreatePopupWorldTicketUse(const Share::WorldStage* stage, Number gold,
+                                              int rewardFlag) {
+    std::string where = stage != nullptr
+                            ? std::to_string(stage->area) + "-" + std::to_string(stage->stage)
+                            : "none";
+    OpenSingle(NewStandIn(this, "PopupAutoTicket",
+                          "PopupAutoTicket(" + where + "," + gold.getString() + "," +
+                              std::to_string(rewardFlag) + ")"),
+               &popupAutoTicket, PopupCheckerSlot::AutoTicket, kZPopup);
+}
+
+void BattleUILayer::CreatePopupEvol(Resource::Character* hero) {
+    OpenSingle(NewStandIn(this, "PopupEvolCharacter", "PopupEvolCharacter(" + Id(hero) + ")"),
+               &popupEvolCharacter, PopupCheckerSlot::EvolCharacter, kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupEvol(Resource::Weapon* weapon) {
+    OpenSingle(NewStandIn(this, "PopupEvolWeapon", "PopupEvolWeapon(" + Id(weapon) + ")"),
+               &popupEvolWeapon, PopupCheckerSlot::EvolWeapon, kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupMainAlert() {
+    OpenSingle(NewStandIn(this, "PopupWorldbossMainAlert", "PopupWorldbossMainAlert()"),
+               &popupWorldbossMainAlert, PopupCheckerSlot::WorldbossMainAlert, kZDialog);
+}
+
+void BattleUILayer::CreatePopupNickName() {
+    OpenSingle(NewStandIn(this, "PopupWorldbossNickName", "PopupWorldbossNickName()"),
+               &popupWorldbossNickName, PopupCheckerSlot::WorldbossNickName, kZDialog);
+}
+
+void BattleUILayer::CreatePopupRankReward() {
+    OpenSingle(NewStandIn(this, "PopupWorldbossReward", "PopupWorldbossReward()"),
+               &popupWorldbossReward, PopupCheckerSlot::WorldbossReward, kZDialog);
+}
+
+void BattleUILayer::CreatePopupYesterdayReward() {
+    OpenSingle(NewStandIn(this, "PopupWorldbossYesterdayResult", "PopupWorldbossYesterdayResult()"),
+               &popupWorldbossYesterdayResult, PopupCheckerSlot::WorldbossYesterdayResult,
+               kZDialog);
+}
+
+void BattleUILayer::CreatePopupWeaponInfo(Resource::Weapon* weapon) {
+    OpenSingle(NewStandIn(this, "PopupWeaponInfo", "PopupWeaponInfo(" + Id(weapon) + ")"),
+               &popupWeaponInfo, PopupCheckerSlot::WeaponInfo, kZDialog);
+}
+
+void BattleUILayer::CreateEventGetRandomBox(int kind, int id, int count) {
+    auto* effect = new EventGet();
+    effect->Init(this, kind, id, count);
+    eventGet = effect;
+    SetPopupChecker(PopupCheckerSlot::EventGetRandomBox, true);
+    AddPart(effect, kZEvent);
+}
+
+void BattleUILayer::CreateEventGetHero(Resource::Character* hero) {
+    if (hero == nullptr) {
+        return;
+    }
+    auto* effect = new EventGet();
+    effect->Init(this, hero);
+    eventGet = effect;
+    AddPart(effect, kZEvent);
+}
+
+void BattleUILayer::CreateEventGetWeapon(Resource::Weapon* weapon) {
+    if (weapon == nullptr) {
+        return;
+    }
+    auto* effect = new EventGet();
+    effect->Init(this, weapon);
+    eventGet = effect;
+    AddPart(effect, kZEvent);
+}
+
+void BattleUILayer::CreateEventGetStatue(Resource::Statue* statue) {
+    if (statue == nullptr) {
+        return;
+    }
+    auto* effect = new EventGetStatue();
+    effect->Init(this, statue);
+    eventGetStatue = effect;
+    SetPopupChecker(PopupCheckerSlot::EventGetStatue, true);
+    AddPart(effect, kZEvent);
+}
+
+void BattleUILayer::CreatePopupExchange(int kind, void*, int count) {
+    OpenSingle(
+        NewStandIn(this, "PopupExchange",
+                   "PopupExchange(" + std::to_string(kind) + "," + std::to_string(count) + ")"),
+        nullptr, -1, kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData*) {
+    OpenSingle(NewStandIn(this, "PopupGoblinReward", "PopupGoblinReward()"), nullptr, -1,
+               kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupHeroReward() {
+    OpenSingle(NewStandIn(this, "PopupHeroReward", "PopupHeroReward()"), nullptr, -1,
+               kZResultPopup);
+}
+
+void BattleUILayer::CreatePopupRebirthResult(int type, Number stones) {
+    OpenSingle(NewStandIn(this, "RebirthResult",
+                          "RebirthResult(" + std::to_string(type) + "," + stones.getString() + ")"),
+               nullptr, -1, kZPopup);
+}
+
+void BattleUILayer::CreatePopupCredit() {
+    OpenSingle(NewStandIn(this, "PopupCredit", "PopupCredit()"), nullptr, -1, kZDialog);
+}
+
+void BattleUILayer::CreatePopupTutoWorld() {
+    OpenSingle(NewStandIn(this, "PopupTutorialWorld", "PopupTutorialWorld()"), nullptr,
+               PopupCheckerSlot::TutorialNotice, kZUnlockNotice);
+}
+
+void BattleUILayer::CreatePopupTutoWorldboss() {
+    OpenSingle(NewStandIn(this, "PopupTutorialWorldboss", "PopupTutorialWorldboss()"), nullptr,
+               PopupCheckerSlot::TutorialNotice, kZUnlockNotice);
+}
+
+void BattleUILayer::CreatePopupFairyAD(Number gold) {
+    OpenSingle(NewStandIn(this, "PopupFairyAD", "PopupFairyAD(" + gold.getString() + ")"), nullptr,
+               -1, kZPopup);
+}
+
+void BattleUILayer::CreateEventPopup(int eventType) {
+    if (eventType != 0) {
+        return;
+    }
+    OpenSingle(NewStandIn(this, "EventGoblin", "EventGoblin()"), nullptr, -1, kZEvent);
+}
+
+void BattleUILayer::CreateTutoWorld() {
+    tutorialWorld = new TutorialWorld();
+    tutorialWorld->Init(this);
+    AddPart(tutorialWorld, kZTutorial);
+}
+
+// ---- dialogs ----
+
+TouchHandler BattleUILayer::ForgettingHandler(std::shared_ptr<UIPopupCommon*> self,
+                                              TouchHandler handler) {
+    return [this, self, handler](eng::Widget* sender, eng::TouchEventType event) {
+        if (commonPopup == *self) {
+            commonPopup = nullptr;
+        }
+        if (handler) {
+            handler(sender, event);
+        }
+    };
+}
+
+UIPopupCommon* BattleUILayer::CreatePopup(int kind, const std::string& text, TouchHandler ok,
+                                          TouchHandler cancel) {
+    auto self = std::make_shared<UIPopupCommon*>(nullptr);
+    UIPopupCommon* dialog = Helper().CreatePopup(kind, text, ForgettingHandler(self, std::move(ok)),
+                                                 ForgettingHandler(self, std::move(cancel)),
+                                                 UIPopupCommon::kOwnerBattle);
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    *self = dialog;
+    commonPopup = dialog;
+    SetPopupChecker(PopupCheckerSlot::Common, true);
+    AddPart(dialog, kZDialog);
+    return dialog;
+}
+
+void BattleUILayer::CloseCommonPopup() {
+    SetPopupChecker(PopupCheckerSlot::Common, false);
+    if (commonPopup != nullptr) {
+        UIPopupCommon* dialog = commonPopup;
+        commonPopup = nullptr;
+        dialog->Close(UIPopupRoot::CloseActionType::Fade);
+    }
+}
+
+void BattleUILayer::CloseCommonPopupCall(const Callback& callback) {
+    SetPopupChecker(PopupCheckerSlot::Common, false);
+    if (callback) {
+        callback();
+    }
+}
+
+void BattleUILayer::CreatePopupCashShort() {
+    CreatePopupCashShort(nullptr);
+}
+
+void BattleUILayer::CreatePopupCashShort(Callback callback) {
+    CreatePopup(
+        UIPopupCommon::OkCancel, DialogText("Popup_Cash_Short_Message"),
+        [this, callback](eng::Widget*, eng::TouchEventType) {
+            OpenMenuShop(0);
+            if (callback) {
+                callback();
+            }
+        },
+        nullptr);
+}
+
+void BattleUILayer::CreatePopupCouponNotSupport() {
+    CreatePopup(UIPopupCommon::OkOnly, DialogText("CouponNotSupportMsg"), nullptr, nullptr);
+}
+
+void BattleUILayer::CreatePopupNativeLoginExist() {
+    if (TutorialProgress() == kTutorialDone) {
+        UIPopupCommon* dialog = CreatePopup(
+            UIPopupCommon::OkCancel, DialogText("NativeLoginExistMsg"),
+            [this](eng::Widget* sender, eng::TouchEventType event) {
+                ButtonCallback(sender, event, NativeLoginChange);
+            },
+            [](eng::Widget*, eng::TouchEventType) { Doc().DisconnectNativeLogin(); });
+        if (dialog != nullptr) {
+            dialog->widget->setLocalZOrder(kZSignInDialog);
+        }
+        return;
+    }
+    Doc().SaveNativeLoginData();
+    Doc().ReplaceScene(SceneType::Title);
+}
+
+void BattleUILayer::CreatePopupGameExit() {
+    if (GetPopupChecker(PopupCheckerSlot::GameExit)) {
+        SetPopupChecker(PopupCheckerSlot::GameExit, false);
+        if (exitPopup != nullptr && exitPopup->cancelButton != nullptr) {
+            exitPopup->CloseCallback(exitPopup->cancelButton, eng::TouchEventType::kEnded,
+                                     exitCancel_);
+        }
+        return;
+    }
+    const std::string text =
+        DialogText(tutorial != nullptr ? "GameExitTutoMessage" : "GameExitMessage");
+    SetPopupChecker(PopupCheckerSlot::GameExit, true);
+    auto self = std::make_shared<UIPopupCommon*>(nullptr);
+    // Whichever button closes the dialog, the layer forgets it and its flag
+    // as the close starts: the next back key opens a fresh one.
+    auto closing = [this, self](ButtonType type) {
+        return [this, self, type](eng::Widget* sender, eng::TouchEventType event) {
+            if (exitPopup == *self) {
+                exitPopup = nullptr;
+                SetPopupChecker(PopupCheckerSlot::GameExit, false);
+            }
+            ButtonCallback(sender, event, type);
+        };
+    };
+    exitCancel_ = closing(ExitCancel);
+    UIPopupCommon* dialog = Helper().CreatePopup(UIPopupCommon::OkCancel, text, closing(ExitGame),
+                                                 exitCancel_, UIPopupCommon::kOwnerBattle);
+    if (dialog == nullptr) {
+        SetPopupChecker(PopupCheckerSlot::GameExit, false);
+        return;
+    }
+    *self = dialog;
+    exitPopup = dialog;
+    AddPart(dialog, kZDialog);
+    dialog->widget->setLocalZOrder(kZRaisedDialog);
+}
+
+void BattleUILayer::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
+                                   ButtonType type) {
+    if (!UIHelper::IsTap(sender, event)) {
+        return;
+    }
+    switch (type) {
+        case ExitGame:
+            ServerWait(true, kNoPendingAction, nullptr, kWaitOverlayKind);
+            Network::getInstance()->SetExit(true);
+            break;
+        case ExitCancel:
+            SetPopupChecker(PopupCheckerSlot::GameExit, false);
+            break;
+        case NativeLoginChange:
+            Doc().SaveNativeLoginData();
+            Doc().ReplaceScene(SceneType::Title);
+            CloseCommonPopup();
+            break;
+    }
+}
+
+// ---- back key ----
+
+void BattleUILayer::PressButton(StandInPopup* popup, int type) {
+    if (popup != nullptr) {
+        popup->ButtonCallback(popup->button, eng::TouchEventType::kEnded, type);
+    }
+}
+
+void BattleUILayer::ClosePopupAll() {
+    using namespace PopupCheckerSlot;
+    auto on = [this](int flag) { return GetPopupChecker(flag); };
+    if (pendingAction != kNoPendingAction || on(TutorialNotice)) {
+        return;
+    }
+    if (on(QuestReward)) {
+        return PressButton(popupQuestReward, 0);
+    }
+    if (on(Daily)) {
+        return PressButton(popupDaily, 1);
+    }
+    if (on(AutoTicket)) {
+        if (popupAutoTicket != nullptr && popupAutoTicket->isBackKeyReady()) {
+            PressButton(popupAutoTicket, 0);
+        }
+        return;
+    }
+    if (on(PopupCheckerSlot::EvolCharacter)) {
+        return PressButton(popupEvolCharacter, 0);
+    }
+    if (on(PopupCheckerSlot::EvolWeapon)) {
+        return PressButton(popupEvolWeapon, 0);
+    }
+    if (!touchEnabled) {
+        return;
+    }
+    if (on(EventGetRandomBox)) {
+        if (auto* effect = dynamic_cast<EventGet*>(eventGet)) {
+            effect->CloseCallback(effect->confirmButton, eng::TouchEventType::kEnded);
+        }
+        return;
+    }
+    if (on(PopupCheckerSlot::EventGetStatue)) {
+        if (auto* effect = dynamic_cast<::EventGetStatue*>(eventGetStatue)) {
+            effect->CloseCallback(effect->confirmButton, eng::TouchEventType::kEnded);
+        }
+        return;
+    }
+    if (on(BackProgress)) {
+        if (popupWait != nullptr) {
+            popupWait->ButtonCallback(popupWait->okButton, eng::TouchEventType::kEnded);
+        }
+        return;
+    }
+    if (on(Common)) {
+        // Through its only or its cancel button, with neither handler.
+        if (UIPopupCommon* dialog = commonPopup) {
+            commonPopup = nullptr;
+            eng::Button* button = dialog->twoButton ? dialog->cancelButton : dialog->okButton;
+            if (button != nullptr) {
+                dialog->CloseCallback(button, eng::TouchEventType::kEnded, nullptr);
+            } else {
+                dialog->Close(UIPopupRoot::CloseActionType::Fade);
+            }
+        }
+        SetPopupChecker(Common, false);
+        return;
+    }
+    if (on(SuperRebirth)) {
+        return PressButton(popupSuperRebirth, 1);
+    }
+    if (on(PopupCheckerSlot::MinePlace)) {
+        return PressButton(popupMinePlace, 3);
+    }
+    const struct {
+        int flag;
+        StandInPopup* popup;
+        int button;
+    } raid[] = {
+        {WorldbossYesterdayResult, popupWorldbossYesterdayResult, 0},
+        {WorldbossMainAlert, popupWorldbossMainAlert, 0},
+        {WorldbossNickName, popupWorldbossNickName, 1},
+        {WorldbossReward, popupWorldbossReward, 0},
+        {WeaponInfo, popupWeaponInfo, 0},
+    };
+    for (const auto& entry : raid) {
+        if (on(entry.flag)) {
+            return PressButton(entry.popup, entry.button);
+        }
+    }
+    int key = -1;
+    if (UIPopupRoot* popup = TopRegistryPopup(&key)) {
+        popups.erase(key);
+        popup->Close(UIPopupRoot::CloseActionType::Fade);
+        Doc().PlayEffect(kSoundPopupRemoved);
+        return;
+    }
+    if (on(Help)) {
+        if (popupHelp != nullptr) {
+            popupHelp->ButtonCallback(popupHelp->backButton, eng::TouchEventType::kEnded,
+                                      PopupHelp::Back);
+        }
+        return;
+    }
+    if (mainMenu != nullptr && mainMenu->getOpenPage() != nullptr) {
+        mainMenu->CloseOpenPage(UIPopupRoot::CloseActionType::Fade);
+        Doc().PlayEffect(kSoundPopupRemoved);
+        return;
+    }
+    if (mainMenu != nullptr && mainMenu->isSlidOpen()) {
+        mainMenu->MenuSlide(false);
+        return;
+    }
+    CreatePopupGameExit();
+}
+
+// ---- input, alarms, tutorials, HUD ----
+
+void BattleUILayer::SetTouchEnabled(bool on) {
+    touchEnabled = on;
+    if (inputBlocker != nullptr) {
+        inputBlocker->setEnabled(!on);
+    }
+}
+
+void BattleUILayer::CreateAlarmMessage(int kind, const std::string& text) {
+    if (!Data().isTotorialEnd()) {
+        return;
+    }
+    if (AlarmMessage* banner = Helper().CreateAlarmMeesage(this, kind, text, kZAlarm)) {
+        AddPart(banner, kZAlarm);
+    }
+}
+
+void BattleUILayer::TutorialEnd() {
+    Data().SetTotiralProgress(kTutorialDone);
+    if (tutorial != nullptr) {
+        TutorialRoot* done = tutorial;
+        tutorial = nullptr;
+        done->Clear();
+    }
+}
+
+void BattleUILayer::TutorialWorldEnd() {
+    if (tutorialWorld != nullptr) {
+        TutorialWorld* done = tutorialWorld;
+        tutorialWorld = nullptr;
+        done->Clear();
+    }
+}
+
+void BattleUILayer::SwitchMainUI(bool on) {
+    UIRoot* parts[] = {mainMoney, mainTouch, mainCharacter, mainStage, mainSkill};
+    for (UIRoot* part : parts) {
+        if (part != nullptr) {
+            part->setEnabled(on);
+        }
+    }
+}
+
+void BattleUILayer::SwitchUIMin(bool on) {
+    if (mainTouch != nullptr) {
+        mainTouch->setEnabled(on);
+    }
+    if (mainCharacter != nullptr && TutorialProgress() > 5) {
+        mainCharacter->setEnabled(on);
+    }
+}
+
+// ---- navigation ----
+
+namespace {
+
+BattleUILayer::StandInPage* OpenPage(BattleUILayer::MainMenu* menu) {
+    return menu != nullptr ? dynamic_cast<BattleUILayer::StandInPage*>(menu->getOpenPage())
+                           : nullptr;
+}
+
+}  // namespace
+
+void BattleUILayer::OpenMenu() {
+    if (mainMenu != nullptr) {
+        mainMenu->MenuSlide(true);
+    }
+}
+
+void BattleUILayer::OpenMenuWorldMap() {
+    if (mainMenu != nullptr) {
+        mainMenu->OpenImmediately(true);
+        mainMenu->PopupOpen(MainMenu::WorldMap, true);
+    }
+}
+
+void BattleUILayer::OpenMenuPost() {
+    if (mainMenu != nullptr) {
+        mainMenu->OpenImmediately(true);
+        mainMenu->PopupOpen(MainMenu::Message, true);
+    }
 }
 
 void BattleUILayer::OpenMenuDailyQuest() {
-    calls.push_back("OpenMenuDailyQuest()");
+    if (mainMenu != nullptr) {
+        mainMenu->OpenImmediately(true);
+        mainMenu->PopupOpen(MainMenu::Quest, true);
+    }
 }
 
 void BattleUILayer::OpenMenuAchievement() {
-    calls.push_back("OpenMenuAchievement()");
+    if (mainMenu == nullptr) {
+        return;
+    }
+    mainMenu->OpenImmediately(true);
+    mainMenu->PopupOpen(MainMenu::Quest, false);
+    if (StandInPage* page = OpenPage(mainMenu)) {
+        page->ChangeType(1);
+    }
 }
 
-void BattleUILayer::OpenMenuWorldStage(int area, int stage, bool popup,
-                                       std::map<int, Resource::Character*>* party) {
-    calls.push_back("OpenMenuWorldStage(" + std::to_string(area) + "," + std::to_string(stage) +
-                    "," + (popup ? "1" : "0") + (party != nullptr ? ",party" : "") + ")");
+void BattleUILayer::OpenMenuAchieveWB() {
+    if (mainMenu == nullptr) {
+        return;
+    }
+    mainMenu->OpenImmediately(true);
+    mainMenu->PopupOpen(MainMenu::Quest, false);
+    if (StandInPage* page = OpenPage(mainMenu)) {
+        page->ChangeType(2);
+    }
 }
 
-void BattleUILayer::CreatePopupCharacter(Resource::Character* hero, int listType, int index,
-                                         int panelState) {
-    std::string id = hero != nullptr ? std::to_string(hero->share_character_index) : "none";
-    calls.push_back("CreatePopupCharacter(" + id + "," + std::to_string(listType) + "," +
-                    std::to_string(index) + "," + std::to_string(panelState) + ")");
+void BattleUILayer::OpenMenuShop(int shopType) {
+    if (mainMenu != nullptr) {
+        mainMenu->OpenImmediately(true);
+        if (shopType != 0) {
+            mainMenu->PopupOpen(MainMenu::Shop, false);
+            if (StandInPage* page = OpenPage(mainMenu)) {
+                page->ChangeShopType(shopType);
+            }
+        } else {
+            const bool wasOpen = mainMenu->getOpenType() == MainMenu::Shop;
+            mainMenu->PopupOpen(MainMenu::Shop, true);
+            if (StandInPage* page = wasOpen ? OpenPage(mainMenu) : nullptr) {
+                page->ChangeShopType(0);
+            }
+        }
+    }
+    CloseCommonPopup();
+}
+
+void BattleUILayer::initWorldbossPopup() {
+    if (mainMenu == nullptr) {
+        return;
+    }
+    mainMenu->OpenImmediately(true);
+    mainMenu->PopupOpen(MainMenu::WorldMap, false);
+    if (StandInPage* page = OpenPage(mainMenu)) {
+        page->ChangeMenuState(1);
+    }
+}
+
+void BattleUILayer::initWorldPopup(const Share::WorldStage* stage, const Party& party, int button) {
+    if (mainMenu == nullptr) {
+        return;
+    }
+    mainMenu->OpenImmediately(true);
+    mainMenu->PopupOpen(MainMenu::WorldMap, false);
+    StandInPage* page = OpenPage(mainMenu);
+    if (page == nullptr) {
+        return;
+    }
+    page->ChangeMenuState(0);
+    if (stage == nullptr) {
+        return;
+    }
+    page->ChangeArea(stage->area);
+    if (button == 0) {
+        page->CreatePopupWorld(stage->area, stage->stage, !party.empty());
+        Doc().PlayEffect(kSoundTab);
+    }
+}
+
+void BattleUILayer::OpenMenuWorldStage(int area, int stage, bool popup, Party* party) {
+    if (mainMenu == nullptr) {
+        return;
+    }
+    mainMenu->OpenImmediately(true);
+    mainMenu->PopupOpen(MainMenu::WorldMap, false);
+    if (StandInPage* page = OpenPage(mainMenu)) {
+        page->ChangeMenuState(0);
+        page->ChangeArea(area);
+        if (popup) {
+            page->CreatePopupWorld(area, stage, party != nullptr);
+        }
+    }
+}
+
+void BattleUILayer::ReplaceSceneWorld(const Share::WorldStage* stage, const Party& party) {
+    Doc().ReplaceSceneWorld(stage, party);
+}
+
+void BattleUILayer::ReplaceSceneWorldboss(const Party& party) {
+    Doc().ReplaceSceneWorldboss(party);
 }
 
 // ---- GetItemList ----
@@ -108,101 +1165,4 @@ void BattleUILayer::GetItemList::InitWithRandomBox(UILayer* layer, UIRoot* paren
     Init(layer, parent, getWidget());
     kind = RandomBox;
     this->callback = std::move(callback);
-}
-
-void BattleUILayer::InappReward(const std::string& productId, const std::string& otp,
-                                const std::string& receipt, const std::string& signature,
-                                std::function<void()> callback) {
-    auto payload = std::make_unique<HttpPayload>();
-    payload->texts = {productId, otp, receipt, signature};
-    Network::getInstance()->AddQueue(
-        ServerAction::Reward_InappBuy, std::move(payload),
-        [callback = std::move(callback)](HttpResultData result) {
-            Document* doc = Document::getInstance();
-            if (result.errorText) {
-                // The grant must reach the server: the purchase goes again,
-                // after a pause that grows while the server is out of reach.
-                doc->getInAppPurchase()->Resend();
-                return;
-            }
-            if (result.resultCode != ResultCode::Success) {
-                if (BattleScene* scene = doc->getBattleScene()) {
-                    scene->ChangeReconnectScene(result.resultCode);
-                }
-                return;
-            }
-            if (callback) {
-                callback();
-            }
-        },
-        SceneType::Battle);
-}
-
-void BattleUILayer::CouponResult(int gems) {
-    calls.push_back("CouponResult(" + std::to_string(gems) + ")");
-}
-
-// ---- fairy rewards ----
-
-void BattleUILayer::FairyADShow(Number gold) {
-    calls.push_back("FairyADShow(" + gold.getString() + ")");
-}
-
-void BattleUILayer::OpenFairyShop() {
-    calls.push_back("OpenFairyShop()");
-}
-
-// ---- the battle scene's calls ----
-
-void BattleUILayer::update(float dt) {
-    ++updateCount;
-}
-
-void BattleUILayer::initWorldPopup(const Share::WorldStage* stage,
-                                   const std::map<int, Resource::Character*>& party, int button) {
-    std::string where = stage != nullptr
-                            ? std::to_string(stage->area) + "," + std::to_string(stage->stage)
-                            : "none";
-    calls.push_back("initWorldPopup(" + where + "," + std::to_string(party.size()) + "," +
-                    std::to_string(button) + ")");
-}
-
-void BattleUILayer::initWorldbossPopup() {
-    calls.push_back("initWorldbossPopup()");
-}
-
-void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
-    calls.push_back("CreatePopupBackProg(" + std::to_string(kills.getFullInt64()) + "," +
-                    gold.getString() + ")");
-}
-
-void BattleUILayer::CreatePopupGameExit() {
-    calls.push_back("CreatePopupGameExit()");
-}
-
-void BattleUILayer::ClosePopupAll() {
-    calls.push_back("ClosePopupAll()");
-}
-
-void BattleUILayer::ServerWait(bool start, int action, std::function<void()> callback,
-                               int overlayKind) {
-    calls.push_back("ServerWait(" + std::string(start ? "1" : "0") + "," + std::to_string(action) +
-                    "," + std::to_string(overlayKind) + ")");
-}
-
-void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
-    if (reward == nullptr) {
-        calls.push_back("CreatePopupGoblinReward(none)");
-        return;
-    }
-    auto stones = [](const std::map<int, int>& counts) {
-        std::string text;
-        for (const auto& [index, n] : counts) {
-            text += (text.empty() ? "" : ";") + std::to_string(index) + "x" + std::to_string(n);
-        }
-        return text;
-    };
-    calls.push_back("CreatePopupGoblinReward(" + reward->money.getString() + "," +
-                    std::to_string(reward->cashCount) + "," + stones(reward->characterStones) +
-                    "," + stones(reward->weaponStones) + ")");
 }

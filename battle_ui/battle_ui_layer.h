@@ -1,15 +1,33 @@
 #pragma once
-// BattleUILayer: the battle screen's interface layer.
+// BattleUILayer: the battle scene's interface layer, everything the player
+// sees over the fighting field, and the one road by which the battle screen
+// talks to the game server.
 //
-// So far a stand-in with only the calls that the UI framework's parts make
-// on it: the popup flags, the menu openers, the hero detail and the
-// where-to-get rows, and the store purchase's grant request. Each call is recorded in `calls` (one
-// text per call, such as "OpenMenuWorldStage(2,1,0)") so that tests can see what a part asked for;
-// the popup flags are kept for real.
+// - Build and frame: the root layout "New_Main_Guide", the seven HUD parts
+//   (menu, money, tap, stage, monster bar, heroes, skills: built, updated
+//   and torn down in that order), the tutorial, the input blocker, the alarm
+//   watcher and the special offer; one update per frame from the scene.
+// - Popups: a registry of bottom-menu popups by PopupType, one field per
+//   single popup, and 23 popup flags (PopupCheckerSlot) telling which kinds
+//   are open. The back key (ClosePopupAll) closes exactly one thing a press,
+//   in a fixed order.
+// - Dialogs: the common one- and two-button dialog and the exit dialog.
+// - Game actions (battle_ui_actions.cpp): each changes the player state where
+//   the game answers at once, queues its server action on the scene and, for
+//   the actions the screen must see answered, starts the server wait: one at
+//   a time, an overlay at z 15 that swallows every touch, and a continuation
+//   that runs only when that action's answer arrives.
+//
+// The layer takes its scene in its enter hook; before that (and with no
+// scene) an action sends nothing. The screen parts are nested classes made
+// with `new` and Init and freed with Clear; every part the layer hangs on
+// itself is also held by the layer, so one still open when the battle is
+// left is freed with it.
 //
 // Main thread only.
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,98 +36,444 @@
 #include "core/share_records.h"
 #include "ui/ui_root.h"
 
+class BattleScene;
+class Loading;
+class UIPopupCommon;
 struct GoblinRewardData;
+struct MineServerData;
+struct ShopCash;
+
+// The keys of the battle layer's popup registry (key 6 is not used).
+namespace PopupType {
+enum Type : int {
+    Money = 0,
+    MoneyFill = 1,
+    Touch = 2,
+    Mastery = 3,
+    Character = 4,
+    Skill = 5,
+    NotOwnedEquip = 7,
+    NotOwnedHero = 8,
+    Wakeup = 9,
+    Post = 10,
+    Rebirth = 11,
+    Actifact = 12,
+    ActifactInfo = 13,
+};
+}  // namespace PopupType
+
+// The battle layer's popup flags: which kinds of popup are open.
+namespace PopupCheckerSlot {
+enum Type : int {
+    Touch = 0,
+    Money = 1,
+    MoneyFill = 2,
+    Skill = 3,
+    EventGetRandomBox = 4,
+    EventGetStatue = 5,
+    BackProgress = 6,
+    SuperRebirth = 7,
+    Daily = 8,
+    QuestReward = 9,
+    AutoTicket = 10,
+    MinePlace = 11,
+    EvolCharacter = 12,
+    EvolWeapon = 13,
+    Help = 14,
+    WorldbossMainAlert = 15,
+    WorldbossNickName = 16,
+    WorldbossReward = 17,
+    WorldbossYesterdayResult = 18,
+    WeaponInfo = 19,
+    Common = 20,
+    TutorialNotice = 21,
+    GameExit = 22,
+};
+}  // namespace PopupCheckerSlot
 
 class BattleUILayer : public UILayer {
 public:
+    using Party = std::map<int, Resource::Character*>;
+    using Callback = std::function<void()>;
+
     static constexpr int kPopupCheckerCount = 23;
+    // No action awaited.
+    static constexpr int kNoPendingAction = -1;
+    // The overlay of every waited action: spinner after 0.5 s.
+    static constexpr int kWaitOverlayKind = 2;
+    // The account's tutorial progress once the tutorial is over.
+    static constexpr int kTutorialDone = 100;
+
+    // Z orders on the layer.
+    static constexpr int kZRoot = 1;
+    static constexpr int kZHud = 2;
+    static constexpr int kZMenu = 3;
+    static constexpr int kZUnlockNotice = 4;
+    static constexpr int kZPopup = 5;
+    static constexpr int kZResultPopup = 6;
+    static constexpr int kZAlarm = 7;
+    static constexpr int kZEvent = 9;
+    static constexpr int kZDialog = 10;
+    static constexpr int kZTutorial = 11;
+    static constexpr int kZSpecialOffer = 12;
+    static constexpr int kZSignInDialog = 14;
+    static constexpr int kZOverlay = 15;
+    static constexpr int kZRaisedDialog = 16;
+
+    // Sounds.
+    static constexpr int kSoundTab = 2;
+    static constexpr int kSoundPopupRemoved = 14;
+
+    // The exit dialog's and the sign-in dialog's buttons.
+    enum ButtonType : int { ExitGame = 1, ExitCancel = 2, NativeLoginChange = 3 };
+
+    // ---- the screen parts (main_menu.h; the HUD in hud_*.h, alarms_help.h
+    // and upgrade_popups.h; the rest still battle_ui_parts.h) ----
+    class MainMenu;
+    class MenuRoot;
+    class MainMoney;
+    class MainTouch;
+    class MainStage;
+    class MainMonster;
+    class MainCharacter;
+    class MainSkill;
+    class StandInPart;
+    class StandInPage;
+    class StandInPopup;
+    class PopupWait;
+    class PopupHelp;
+    class PopupDaily;
+    class AlarmCheck;
+    class MoneyBar;
+    class UpgradeButton;
+    class PopupTouch;
+    class PopupMastery;
+    class PopupMoney;
+    class PopupMoneyFill;
+    class PopupSkill;
+    class TutorialRoot;
+    class TutorialWorld;
+    class GetItemList;
+
+    // The base of the bottom-menu popups kept in the registry: its teardown
+    // takes it out of the registry, so one that closes by itself leaves it
+    // when its closing ends, and one the back key closed plays no second
+    // sound.
+    class BattlePopupRoot : public UIPopupRoot {
+    public:
+        void Clear() override;
+    };
+
+    // The detail view of one owned hero (declared here with its enums; the
+    // hero screens build the view).
+    class InnerCharacter : public UIRoot {
+    public:
+        enum PanelState : int { InfoPanel = 0, WeaponPanel = 1, EvolPanel = 2 };
+        enum ParentType : int { OwnedHeroPopup = 0, HeroMenu = 1 };
+    };
+
+    // The owned-hero popup (registry key 4). A stand-in that keeps what it
+    // was opened with and counts its updates, until the hero screens build it.
+    class PopupCharacter : public BattlePopupRoot {
+    public:
+        // What the popup pages through.
+        enum ListType : int { Single = 0, BattleParty = 1, Reserve = 2, Given = 3 };
+
+        using BattlePopupRoot::Init;
+        virtual void Init(UILayer* layer, Resource::Character* hero, ListType listType,
+                          InnerCharacter::ParentType parentType, int slotIndex,
+                          InnerCharacter::PanelState panelState);
+        void InitRandomList(UILayer* layer, Resource::Character* hero, const Party& heroes);
+        void Update() override;
+
+        Resource::Character* hero = nullptr;
+        ListType listType = Single;
+        InnerCharacter::ParentType parentType = InnerCharacter::OwnedHeroPopup;
+        int slotIndex = 0;
+        InnerCharacter::PanelState panelState = InnerCharacter::InfoPanel;
+        std::vector<Resource::Character*> heroList;  // list type 3
+        int updates = 0;
+    };
 
     static BattleUILayer* create();
     // The interface layer of the running battle scene, or null when the
     // battle scene is not the current scene.
     static BattleUILayer* getRunning();
 
+    ~BattleUILayer() override;
+
+    // The layout, the HUD parts, the flags, the tutorial with its notice,
+    // the input blocker, the alarm watcher and the special offer.
     bool init() override;
+    // The engine's enter handling, then the scene is the controller's battle
+    // scene.
+    void onEnter() override;
+    // Once per frame from the battle scene: the tutorials, the HUD parts,
+    // the registry popups by ascending key, the alarm watcher.
+    virtual void update(float dt) override;
+
+    BattleScene* getScene() const { return scene; }
 
     // ---- popup flags ----
-    void SetPopupChecker(int flag, bool on);
+    virtual void SetPopupChecker(int flag, bool on);
     bool GetPopupChecker(int flag) const;
     bool GetAllPopupChecker() const;
 
-    // ---- menus and popups ----
-    void OpenMenuDailyQuest();
-    void OpenMenuAchievement();
-    void OpenMenuWorldStage(int area, int stage, bool popup,
-                            std::map<int, Resource::Character*>* party);
-    void CreatePopupCharacter(Resource::Character* hero, int listType, int index, int panelState);
+    // ---- registry ----
+    // Keys 0, 1, 2 and 5 only: the popup, its flag, stored under the key at z 5.
+    void CreatePopup(int popupType);
+    // Removes the registry entry that holds the popup (sound 14); a popup
+    // not in the registry changes nothing.
+    void ClosePopup(UIPopupRoot* popup);
+    UIPopupRoot* getRegistryPopup(int key) const;
+    const std::map<int, UIPopupRoot*>& getRegistry() const { return popups; }
+    void CreatePopupMastery(Resource::Mastery* mastery);
+    // Registered under key 4, opened on the owned-hero host, updated once.
+    virtual void CreatePopupCharacter(Resource::Character* hero, PopupCharacter::ListType listType,
+                                      int index, InnerCharacter::PanelState panelState);
+    void CreatePopupCharacterRandomList(Resource::Character* hero, const Party& heroes);
+    void CreatePopupOwnedEquip(Resource::Weapon* weapon, UIRoot* parent);
+    void CreatePopupOwnedHero(Resource::Character* hero, UIRoot* parent);
+    void CreatePopupWakeup(Resource::Character* hero);
+    void CreatePopupPostReward(int kind, int id, int count);
+    // Below the share constant `rebirth_click_lv` the refusal dialog.
+    void CreatePopupRebirth();
+    // Before any rebirth the refusal dialog.
+    void CreatePopupActifact();
+    void CreatePopupActifactInfo(Resource::Statue* statue);
 
-    // A where-to-get row (a world stage, the goblin, the chest shop).
-    class GetItemList : public UIListRoot {
-    public:
-        enum Kind { Stage = 0, Goblin = 1, RandomBox = 2 };
+    // ---- single popups ----
+    void CreatePopupHelp(int helpType);
+    void CreatePopupHelpWorldboss();
+    virtual void CreatePopupBackProg(Number kills, Number gold);
+    void CreatePopupSuperRebirthConfirm(Number stones, Callback callback);
+    // A refused reset (the day's limit) shows the limit dialog instead.
+    void CreatePopupShopReset(int shopType);
+    void CreatePopupBuyStamina();
+    void CreatePopupMinePlace(int mine, UIRoot* parent);
+    void CreatePopupQuestReward(Resource::Daily_Quest* quest);
+    void CreatePopupWorldTicketUse(const Share::WorldStage* stage, Number gold, int rewardFlag);
+    void CreatePopupEvol(Resource::Character* hero);
+    void CreatePopupEvol(Resource::Weapon* weapon);
+    void CreatePopupMainAlert();
+    void CreatePopupNickName();
+    void CreatePopupRankReward();
+    void CreatePopupYesterdayReward();
+    void CreatePopupWeaponInfo(Resource::Weapon* weapon);
+    void CreateEventGetRandomBox(int kind, int id, int count);
+    void CreateEventGetHero(Resource::Character* hero);
+    void CreateEventGetWeapon(Resource::Weapon* weapon);
+    void CreateEventGetStatue(Resource::Statue* statue);
+    void CreatePopupExchange(int kind, void* record, int count);
+    virtual void CreatePopupGoblinReward(const GoblinRewardData* reward);
+    void CreatePopupHeroReward();
+    void CreatePopupRebirthResult(int type, Number stones);
+    void CreatePopupCredit();
+    void CreatePopupTutoWorld();
+    void CreatePopupTutoWorldboss();
+    void CreatePopupFairyAD(Number gold);
+    void CreateEventPopup(int eventType);
+    void CreateTutoWorld();
+    void CreatePopupDev() {}
+    // A payer gets the gold at once (banner kind 4); others the offer.
+    virtual void FairyADShow(Number gold);
 
-        using UIListRoot::Init;
-        void InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage,
-                           TouchHandler callback);
-        void InitWithGoblin(UILayer* layer, UIRoot* parent);
-        void InitWithRandomBox(UILayer* layer, UIRoot* parent, TouchHandler callback);
-        // The row widget.
-        static eng::Widget* getWidget();
+    // ---- dialogs ----
+    // The common dialog (owner kind 3) at z 10, flag 20 set.
+    UIPopupCommon* CreatePopup(int kind, const std::string& text, TouchHandler ok,
+                               TouchHandler cancel);
+    void CloseCommonPopup();
+    void CloseCommonPopupCall(const Callback& callback);
+    void CreatePopupCashShort();
+    void CreatePopupCashShort(Callback callback);
+    void CreatePopupCouponNotSupport();
+    virtual void CreatePopupNativeLoginExist();
+    // A toggle: opens the exit dialog, or closes it through its cancel.
+    virtual void CreatePopupGameExit();
+    void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, ButtonType type);
+    UIPopupCommon* getCommonPopup() const { return commonPopup; }
+    UIPopupCommon* getExitPopup() const { return exitPopup; }
 
-        int kind = -1;
-        int area = 0;
-        int stage = 0;
-        TouchHandler callback;
-    };
+    // ---- back key ----
+    // One press closes at most one thing, the first rule that applies.
+    virtual void ClosePopupAll();
 
-    // ---- store purchase ----
-    // Queues "Reward_InappBuy" with the four texts for the battle scene. On
-    // the answer: a transport failure sends the purchase again
-    // (InAppPurchase::Send), a non-zero result goes to the reconnect scene
-    // with that code, and result 0 runs the callback.
+    // ---- input, alarms, tutorials, HUD ----
+    void SetTouchEnabled(bool on);
+    bool isTouchEnabled() const { return touchEnabled; }
+    // Only once the tutorial is finished.
+    void CreateAlarmMessage(int kind, const std::string& text);
+    void TutorialEnd();
+    void TutorialWorldEnd();
+    void SwitchMainUI(bool on);
+    void SwitchUIMin(bool on);
+
+    // ---- navigation ----
+    void OpenMenu();
+    void OpenMenuWorldMap();
+    void OpenMenuPost();
+    virtual void OpenMenuDailyQuest();
+    virtual void OpenMenuAchievement();
+    void OpenMenuAchieveWB();
+    void OpenMenuShop(int shopType);
+    virtual void initWorldbossPopup();
+    // `button` is the world stage's result button: 0 (retry) reopens the
+    // stage popup, any other leaves it shut.
+    virtual void initWorldPopup(const Share::WorldStage* stage, const Party& party, int button);
+    virtual void OpenMenuWorldStage(int area, int stage, bool popup, Party* party);
+    void ReplaceSceneWorld(const Share::WorldStage* stage, const Party& party);
+    void ReplaceSceneWorldboss(const Party& party);
+
+    // ---- server wait and game actions (battle_ui_actions.cpp) ----
+    virtual void ServerWait(bool start, int action, Callback callback, int overlayKind);
+    int getPendingAction() const { return pendingAction; }
+    Loading* getWaitOverlay() const { return waitOverlay; }
+
+    void UpgradeMoneyLV();
+    void UpgradeClickLV(int n);
+    void UpgradeMasteryLV(Resource::Mastery* mastery, int n);
+    void DeployCharacter(Resource::Character* hero, int slot);
+    void UndeployCharacter(Resource::Character* hero);
+    void WeaponEquip(Resource::Weapon* weapon, Resource::Character* hero);
+    void RewardDailyQuest(int type);
+    void OpenRandomBox(int type, Callback callback);
+    void GetPost(Callback callback);
+    void RewardPost(long long id, Callback callback);
+    virtual void CouponResult(int gems);
+    void EvolCharacter(Resource::Character* hero, Callback callback);
+    void EvolWeapon(Resource::Weapon* weapon, Callback callback);
+    void MoneyFill(Callback callback);
+    void ExchangeStone(int kind, int index, Callback callback);
+    void StartWorld(int area, int stage, const Party& party);
+    void GetMine(Callback callback);
+    void UpdateMineData(std::vector<MineServerData> mines);
+    void OpenMine(int mine, Callback callback);
+    void RewardMine(int mine);
+    void MinePlace(Resource::Mine* mine, const Party* party);
+    void WakeupCharacter(Resource::Character* hero);
+    virtual void OpenFairyShop();
+    void GetShopData();
+    void ShopReset(int shopType, Callback callback);
+    void PurchaseShopItem(long long id, Callback callback);
+    void NextTutorial(int progress);
+    void WorldTicketUse(int area, int stage, int rewardFlag, Number gold);
+    void BuyStamina(Callback callback);
+    void GetWorldData();
+    void RewardWorld(int area, Callback callback);
+    void InappPurchase(const std::string& productId);
+    void InappPurchase(const ShopCash* item);
+    // "Reward_InappBuy" with the four texts, waited; the scene's answer
+    // handling resends a report that did not arrive.
     virtual void InappReward(const std::string& productId, const std::string& otp,
                              const std::string& receipt, const std::string& signature,
-                             std::function<void()> callback);
-    // The popup telling that the platform account is linked to another
-    // player; the stand-in shows nothing.
-    virtual void CreatePopupNativeLoginExist() {}
-    // A redeemed coupon's result from the platform; recorded as
-    // "CouponResult(<gems>)".
-    virtual void CouponResult(int gems);
+                             Callback callback);
+    void ChangeNativeLogin(const std::string& id, const std::string& name);
+    void AccountRebirth(int type, Callback callback);
+    void RandomStatueOpen(Callback callback);
+    void StatueRemove(Resource::Statue* statue, Callback callback);
+    void StatueUpgrade(Resource::Statue* statue);
+    void GetMyRanking();
+    void StartWorldboss(const Party& party, bool payWithGems);
+    void GetTopRanker();
+    void GetWorldbossReward(Callback callback);
+    void ChangeNickname(const std::string& name);
+    void GetTopRankerMedal();
+    void GetMyMedalRanking();
+    void GetTopRankerYester();
+    // The platform sign-in, answered by NativeLoginCallback.
+    void NativeLogin();
+    void NativeLoginCallback(bool ok, const std::string& id, const std::string& name);
 
-    // ---- fairy rewards ----
-    // The gold gift of a caught fairy, offered with an advertisement;
-    // recorded as "FairyADShow(<gold as shown>)".
-    void FairyADShow(Number gold);
-    // A caught fairy opened the fairy shop; recorded as "OpenFairyShop()".
-    void OpenFairyShop();
+    // ---- parts and popups the other screen parts reach ----
+    MainMenu* getMainMenu() const { return mainMenu; }
+    TutorialRoot* getTutorial() const { return tutorial; }
+    // A part of this layer went (its teardown calls this): every field that
+    // held it is dropped.
+    void ForgetPart(UIRoot* part);
 
-    // ---- the battle scene's calls ----
-    // What the battle scene asks of its layer. The stand-in records each call
-    // in `calls` ("CreatePopupBackProg(342,3,420)": numbers as their display
-    // text) and counts the frame updates.
-    void update(float dt) override;
-    // The return from a world stage and from the raid.
-    virtual void initWorldPopup(const Share::WorldStage* stage,
-                                const std::map<int, Resource::Character*>& party, int button);
-    virtual void initWorldbossPopup();
-    // The offline earnings popup.
-    virtual void CreatePopupBackProg(Number kills, Number gold);
-    // The back key during the tutorial, and after it.
-    virtual void CreatePopupGameExit();
-    virtual void ClosePopupAll();
-    // Starts (start true) or finishes the wait for a server action; the
-    // stand-in only records "ServerWait(<start>,<action>,<overlay kind>)".
-    virtual void ServerWait(bool start, int action, std::function<void()> callback,
-                            int overlayKind);
-    // What one goblin gave, recorded by value as
-    // "CreatePopupGoblinReward(<gold>,<gems>,<hero>x<n>;...,<weapon>x<n>;...)".
-    virtual void CreatePopupGoblinReward(const GoblinRewardData* reward);
-    int updateCount = 0;
-    // ---- end of the battle scene's calls ----
+    // ---- fields, in this order ----
+    BattleScene* scene = nullptr;
+    MainMenu* mainMenu = nullptr;
+    MainMoney* mainMoney = nullptr;
+    MainTouch* mainTouch = nullptr;
+    MainStage* mainStage = nullptr;
+    MainMonster* mainMonster = nullptr;
+    MainCharacter* mainCharacter = nullptr;
+    MainSkill* mainSkill = nullptr;
+    Loading* waitOverlay = nullptr;   // present only while a wait runs
+    Loading* inputBlocker = nullptr;  // kind 0 at z 15, enabled while input is off
+    bool touchEnabled = true;
+    TutorialRoot* tutorial = nullptr;
+    TutorialWorld* tutorialWorld = nullptr;
+    std::map<int, UIPopupRoot*> popups;  // the registry
+    int pendingAction = kNoPendingAction;
+    Callback pendingCallback;
+    UIPopupCommon* commonPopup = nullptr;
+    UIPopupCommon* exitPopup = nullptr;
+    PopupHelp* popupHelp = nullptr;
+    PopupWait* popupWait = nullptr;
+    StandInPopup* popupSuperRebirth = nullptr;
+    StandInPopup* popupDaily = nullptr;
+    StandInPopup* popupMinePlace = nullptr;
+    StandInPopup* popupQuestReward = nullptr;
+    StandInPopup* popupAutoTicket = nullptr;
+    StandInPopup* popupEvolCharacter = nullptr;
+    StandInPopup* popupEvolWeapon = nullptr;
+    StandInPopup* popupWorldbossMainAlert = nullptr;
+    StandInPopup* popupWorldbossNickName = nullptr;
+    StandInPopup* popupWorldbossReward = nullptr;
+    StandInPopup* popupWorldbossYesterdayResult = nullptr;
+    StandInPopup* popupWeaponInfo = nullptr;
+    UIRoot* eventGet = nullptr;        // EventGet
+    UIRoot* eventGetStatue = nullptr;  // EventGetStatue
+    AlarmCheck* alarmCheck = nullptr;
 
-    std::vector<std::string> calls;
+protected:
+    // Hangs the part's widget on the layer at z and holds the part until it
+    // is cleared or the layer goes.
+    void AddPart(UIRoot* part, int z);
+    // The scene asked for and sent to: null before the enter hook.
+    bool CanSend() const { return scene != nullptr; }
+    // Queues the action on the scene; nothing without one.
+    void Send(int action, std::unique_ptr<struct HttpPayload> payload);
+    // Send, then the wait with the continuation.
+    void SendAndWait(int action, std::unique_ptr<struct HttpPayload> payload,
+                     Callback continuation);
 
 private:
+    // The next registry entry with the highest key that holds a popup.
+    UIPopupRoot* TopRegistryPopup(int* key) const;
+    // A single popup made, kept in its field, flagged and added.
+    template <class T>
+    T* OpenSingle(T* popup, StandInPopup** field, int flag, int z);
+    // Presses a stand-in popup's button as the back key does.
+    static void PressButton(StandInPopup* popup, int type);
+    // Stores the dialog's handler wrappers: the reference is dropped when its
+    // close starts, by either button.
+    TouchHandler ForgettingHandler(std::shared_ptr<UIPopupCommon*> self, TouchHandler handler);
+
     bool popupChecker_[kPopupCheckerCount] = {};
+    // Every part hung on the layer, retained until it is cleared or the layer
+    // goes (see the file comment).
+    std::vector<UIRoot*> parts_;
+    TouchHandler exitCancel_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+};
+
+// A where-to-get row (a world stage, the goblin, the chest shop).
+class BattleUILayer::GetItemList : public UIListRoot {
+public:
+    enum Kind { Stage = 0, Goblin = 1, RandomBox = 2 };
+
+    using UIListRoot::Init;
+    void InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage, TouchHandler callback);
+    void InitWithGoblin(UILayer* layer, UIRoot* parent);
+    void InitWithRandomBox(UILayer* layer, UIRoot* parent, TouchHandler callback);
+    // The row widget.
+    static eng::Widget* getWidget();
+
+    int kind = -1;
+    int area = 0;
+    int stage = 0;
+    TouchHandler callback;
 };

@@ -117,8 +117,12 @@ bool BattleScene::init(bool fromRaid) {
     return true;
 }
 
+BattleUILayer* BattleScene::CreateUILayer() {
+    return BattleUILayer::create();
+}
+
 bool BattleScene::InitBattle() {
-    uiLayer = BattleUILayer::create();
+    uiLayer = CreateUILayer();
     if (uiLayer == nullptr) {
         return false;
     }

@@ -311,6 +311,7 @@ def main():
     world_stage_effects(records)
     battle_unit_art(messengers)
     main_battle_art(monsters, records)
+    hud_art(records)
 
 
 # ---------------------------------------------------------------------------
@@ -528,6 +529,35 @@ def world_stage_effects(records):
         movements = [(m, frames, False) for m in names_of(record["animationName"])]
         bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
         write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+
+
+# ---- The battle HUD: its effects and widget images ----
+
+# The effects the HUD parts add by index: the stage buttons' marks (8, 9,
+# 1000), the upgrade spark (37), the stage and boss marks of the monster bar
+# (100, 101), the milestones (979, 980, 998) and the offline gold (987).
+HUD_EFFECTS = [8, 9, 37, 100, 101, 979, 980, 987, 998, 1000]
+HUD_IMAGES = {
+    "btn_stage.png": (56, 56),
+    "btn_bossstage.png": (56, 56),
+    "Img_Stage_Glow.png": (60, 60),
+    "Img_Goblin_Uncharged.png": (28, 28),
+    "Img_Goblin_Charged.png": (28, 28),
+    "Buff_dailygold.png": (36, 36),
+}
+
+
+def hud_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index in HUD_EFFECTS:
+        record = by_index[index]
+        if record["fileType"] != 2:
+            continue
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HUD_IMAGES)
+
 
 if __name__ == "__main__":
     main()

@@ -533,7 +533,8 @@ void CommonHeroSelect::Update() {
     if (holdState == Pressing && Doc().getCurrentClientTime() > pressTime + 1) {
         holdState = DetailOpened;
         if (BattleUILayer* battle = BattleUILayer::getRunning()) {
-            battle->CreatePopupCharacter(heldHero, 0, 0, 0);
+            battle->CreatePopupCharacter(heldHero, BattleUILayer::PopupCharacter::Single, 0,
+                                         BattleUILayer::InnerCharacter::InfoPanel);
         }
     }
 }

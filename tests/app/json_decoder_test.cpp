@@ -12,6 +12,7 @@
 #include "app/json_helper.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "play/battle_scene.h"
+#include "support/battle_layer_double.h"
 #include "tests/app/codec_fixture.h"
 #include "tests/support/report_capture.h"
 
@@ -713,7 +714,7 @@ TEST_F(DecoderTest, ActionsWithoutADecoderChangeNothing) {
 
 namespace {
 
-class RecordingLayer : public BattleUILayer {
+class RecordingLayer : public testsupport::BattleLayerDouble {
 public:
     void CreatePopupNativeLoginExist() override { ++nativeLoginPopups; }
     int nativeLoginPopups = 0;

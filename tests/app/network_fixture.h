@@ -29,6 +29,7 @@
 #include "engine/director.h"
 #include "engine/main_thread.h"
 #include "play/battle_scene.h"
+#include "support/battle_layer_double.h"
 #include "tests/support/app_hooks_fake.h"
 #include "tests/support/design_fixture.h"
 
@@ -129,9 +130,9 @@ inline int ClosedPort() {
     return port;
 }
 
-// The battle interface layer's stand-in, recording the grants it is asked
-// for before queuing them as the real layer does.
-class RecordingBattleLayer : public BattleUILayer {
+// The battle interface layer's double, recording the grants it is asked
+// for before the real layer queues and waits for them.
+class RecordingBattleLayer : public testsupport::BattleLayerDouble {
 public:
     struct Grant {
         std::string productId, otp, receipt, signature;

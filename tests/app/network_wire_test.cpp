@@ -159,6 +159,12 @@ TEST_F(NetworkTest, SecretsAreMaskedAndEverythingElseIsKept) {
     for (const Case& c : cases) {
         EXPECT_EQ(Network::MaskSecrets(c.in), c.out) << c.in;
     }
+    // The sign-in change carries the platform token as "name".
+    const std::string login = "{\"uuid\":\"1\",\"id\":\"acct\",\"name\":\"token\"}";
+    EXPECT_EQ(Network::MaskSecrets(login, ServerAction::Change_Native_Login),
+              "{\"uuid\":\"1\",\"id\":\"***\",\"name\":\"***\"}");
+    EXPECT_EQ(Network::MaskSecrets(login, ServerAction::Change_NickName),
+              "{\"uuid\":\"1\",\"id\":\"***\",\"name\":\"token\"}");
 }
 
 // The result code from an answer's text and whether the decoder ran: "Login"

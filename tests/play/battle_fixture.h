@@ -23,6 +23,7 @@
 #include "engine/scheduler.h"
 #include "play/battle_monster.h"
 #include "play/battle_scene.h"
+#include "support/battle_layer_double.h"
 #include "tests/support/design_fixture.h"
 
 namespace battletest {
@@ -46,11 +47,36 @@ inline std::ostream& operator<<(std::ostream& out, const Request& r) {
     return out << "]";
 }
 
-// A battle scene that records the reconnect codes it is asked for.
+// A battle scene that records the reconnect codes it is asked for, on a
+// layer that records what the battle asks of it.
 class RecordingBattle : public BattleScene {
 public:
+    // The return from a world stage and from the raid.
+    static RecordingBattle* create(const Share::WorldStage* stage, const Party& party, int button) {
+        auto* scene = new RecordingBattle();
+        if (!scene->init(stage, party, button)) {
+            scene->release();
+            return nullptr;
+        }
+        scene->autorelease();
+        return scene;
+    }
+    static RecordingBattle* create(bool fromRaid) {
+        auto* scene = new RecordingBattle();
+        if (!scene->init(fromRaid)) {
+            scene->release();
+            return nullptr;
+        }
+        scene->autorelease();
+        return scene;
+    }
     void ChangeReconnectScene(int code) override { reconnectCodes.push_back(code); }
     std::vector<int> reconnectCodes;
+
+protected:
+    BattleUILayer* CreateUILayer() override {
+        return eng::CreateNode<testsupport::BattleLayerDouble>();
+    }
 };
 
 class BattleTest : public apptest::AppTest {
@@ -219,11 +245,17 @@ protected:
     eng::Vec2 MonsterPoint() const { return eng::Vec2(930.0f, 380.0f); }
 
     BattleMonster* Monster() const { return scene->getBattleMonster(); }
-    BattleUILayer* Layer() const { return scene->uiLayer; }
+    testsupport::BattleLayerDouble* Layer() const {
+        return dynamic_cast<testsupport::BattleLayerDouble*>(scene->uiLayer);
+    }
     // The layer's recorded calls that start with the name.
     std::vector<std::string> LayerCalls(const std::string& name) const {
         std::vector<std::string> out;
-        for (const std::string& call : scene->uiLayer->calls) {
+        testsupport::BattleLayerDouble* layer = Layer();
+        if (layer == nullptr) {
+            return out;
+        }
+        for (const std::string& call : layer->calls) {
             if (call.rfind(name, 0) == 0) {
                 out.push_back(call);
             }

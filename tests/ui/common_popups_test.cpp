@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle_ui/battle_ui_layer.h"
+#include "support/battle_layer_double.h"
 #include "support/design_fixture.h"
 #include "ui/common_popups.h"
 #include "ui/common_widgets.h"
@@ -21,7 +22,7 @@ protected:
         uitest::UITest::SetUp();
         // The battle screen: its interface layer hangs on the running scene,
         // which the controller knows as the battle scene.
-        battle = BattleUILayer::create();
+        battle = eng::CreateNode<testsupport::BattleLayerDouble>();
         scene->addChild(battle, 51);
         doc().SetScene(scene, SceneType::Battle);
     }
@@ -42,7 +43,7 @@ protected:
         return false;
     }
 
-    BattleUILayer* battle = nullptr;
+    testsupport::BattleLayerDouble* battle = nullptr;
 };
 
 // ---- the common dialog ----

@@ -12,6 +12,7 @@
 #include "battle_ui/battle_ui_layer.h"
 #include "engine/widget_test_aids.h"
 #include "play/animation_object.h"
+#include "support/battle_layer_double.h"
 #include "ui/common_widgets.h"
 #include "widget_fixture.h"
 
@@ -368,7 +369,7 @@ protected:
         WidgetPartTest::SetUp();
         doc().SetClock([this] { return now; });
         // The hero detail opens on the battle screen's layer.
-        battle = BattleUILayer::create();
+        battle = eng::CreateNode<testsupport::BattleLayerDouble>();
         scene->addChild(battle);
         doc().SetScene(scene, SceneType::Battle);
         host = LoadFixture("Hero_Select_Host");
@@ -403,7 +404,7 @@ protected:
     }
 
     std::time_t now = 1800000000;
-    BattleUILayer* battle = nullptr;
+    testsupport::BattleLayerDouble* battle = nullptr;
     eng::Widget* host = nullptr;
     std::vector<Resource::Character*> owned;
     CommonHeroSelect* picker = nullptr;
@@ -472,7 +473,7 @@ TEST_F(HeroSelectTest, TappingAPlaceTakesItsHeroOut) {
     ASSERT_TRUE(eng::TapWidget(host, "Touch_Pos_4"));
     EXPECT_EQ(picker->placed.count(4), 0u);
     EXPECT_EQ(HolderImage(PlaceHolder(4)), "");
-    EXPECT_FALSE(Shaded(1));                         // Hero(4) is listed second
+    EXPECT_FALSE(Shaded(1));                          // Hero(4) is listed second
     EXPECT_EQ(Effects(), (std::vector<int>{2, 33}));  // the button's shade goes, the hero leaves
     EXPECT_EQ(Damage(), DamageOf({{1, Hero(1)}}));
 

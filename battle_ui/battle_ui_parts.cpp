@@ -1,0 +1,121 @@
+#include "battle_ui/battle_ui_parts.h"
+
+#include <utility>
+
+#include "app/document.h"
+#include "core/game_data.h"
+#include "ui/ui_helper.h"
+
+namespace {
+
+constexpr float kStandInSize = 100.0f;
+
+// An empty popup tree: the named root, its "Main" panel and the one button.
+eng::Widget* EmptyPopupWidget(const std::string& name, eng::Button** button) {
+    eng::Layout* root = eng::Layout::create();
+    root->setName(name);
+    eng::Layout* main = eng::Layout::create();
+    main->setName("Main");
+    main->setContentSize(eng::Size(kStandInSize, kStandInSize));
+    root->addChild(main);
+    eng::Button* only = eng::Button::create();
+    only->setName("Btn_0");
+    main->addChild(only);
+    if (button != nullptr) {
+        *button = only;
+    }
+    return root;
+}
+
+}  // namespace
+
+// ---- StandInPopup ----
+
+void BattleUILayer::StandInPopup::Init(UILayer* layer) {
+    UIRoot::Init(layer, nullptr);
+    owner = dynamic_cast<BattleUILayer*>(layer);
+    TakeWidget(EmptyPopupWidget(name, &button));
+    panel = UIHelper::getInstance()->FindChild<eng::Widget>(widget, "Main");
+    state = State::Open;
+}
+
+void BattleUILayer::StandInPopup::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
+                                                 int type) {
+    if (UIHelper::IsTap(sender, event)) {
+        presses.push_back(type);
+    }
+}
+
+void BattleUILayer::StandInPopup::Clear() {
+    if (owner != nullptr) {
+        BattleUILayer* battle = owner;
+        owner = nullptr;
+        battle->ForgetPart(this);
+    }
+    BattlePopupRoot::Clear();
+}
+
+// ---- PopupDaily ----
+
+bool BattleUILayer::PopupDaily::InitShopReset(UILayer* layer, int shopType) {
+    Init(layer);
+    mode = 0;
+    GameData& data = *GameData::getInstance();
+    const Resource::Account* account = data.resourceData.account.get();
+    int resets = 0;
+    if (account != nullptr) {
+        resets = shopType == 1   ? account->daily_reset_coin_shop
+                 : shopType == 0 ? account->daily_reset_fairy_shop
+                                 : 0;
+    }
+    return resets < data.levelData.shop_reset_max_num;
+}
+
+void BattleUILayer::PopupDaily::InitStamina(UILayer* layer) {
+    Init(layer);
+    mode = 1;
+}
+
+// ---- PopupCharacter ----
+
+void BattleUILayer::PopupCharacter::Init(UILayer* layer, Resource::Character* hero,
+                                         ListType listType, InnerCharacter::ParentType parentType,
+                                         int slotIndex, InnerCharacter::PanelState panelState) {
+    UIRoot::Init(layer, nullptr);
+    TakeWidget(EmptyPopupWidget("PopupCharacter", nullptr));
+    panel = UIHelper::getInstance()->FindChild<eng::Widget>(widget, "Main");
+    state = State::Open;
+    this->hero = hero;
+    this->listType = listType;
+    this->parentType = parentType;
+    this->slotIndex = slotIndex;
+    this->panelState = panelState;
+}
+
+void BattleUILayer::PopupCharacter::InitRandomList(UILayer* layer, Resource::Character* hero,
+                                                   const Party& heroes) {
+    heroList.clear();
+    for (const auto& entry : heroes) {
+        heroList.push_back(entry.second);
+    }
+    Init(layer, hero, Given, InnerCharacter::HeroMenu, 0, InnerCharacter::InfoPanel);
+}
+
+void BattleUILayer::PopupCharacter::Update() {
+    BattlePopupRoot::Update();
+    ++updates;
+}
+
+// ---- StandInPart ----
+
+void BattleUILayer::StandInPart::Init(UILayer* layer) {
+    UIRoot::Init(layer);
+    eng::Layout* root = eng::Layout::create();
+    root->setName(name);
+    TakeWidget(root);
+}
+
+void BattleUILayer::StandInPart::Update() {
+    UIRoot::Update();
+    ++updates;
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The battle screen's parts that later screens fill in, as minimal classes
+// with just the calls the layer makes on them, so that the layer's registry,
+// flags, back key and frame update are whole now:
+//
+// - StandInPopup: named after the popup class it stands for (PopupMoney,
+//   PopupQuestReward, PopupFairyAD, ...), an empty popup (its "Main" panel holds one button
+//   "Btn_0") that keeps the call it was opened with (`opened`) and records every press of its
+//   button handler (`presses`, the button types). The back key presses these buttons as it would
+//   the real ones.
+// - PopupDaily's shop-reset form refuses at the day's reset limit.
+// - The hero panel of the HUD, the tutorial root (which takes no touch, so a
+//   first run's battle plays on) and the world tutorial: empty parts that
+//   count their updates.
+//
+// A part that goes tells the layer (ForgetPart), which drops its field.
+//
+// Main thread only.
+#include <string>
+#include <vector>
+
+#include "battle_ui/battle_ui_layer.h"
+#include "engine/widgets.h"
+
+class BattleUILayer::StandInPopup : public BattleUILayer::BattlePopupRoot {
+public:
+    explicit StandInPopup(std::string name) : name(std::move(name)) {}
+
+    using BattlePopupRoot::Init;
+    // The empty popup of the layer, named after the class; not added.
+    virtual void Init(UILayer* layer);
+    // A bright sender's touch end is recorded with its button type.
+    virtual void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int type);
+    // Whether the back key may press the button yet (the ticket result waits
+    // for its first win animation).
+    virtual bool isBackKeyReady() const { return true; }
+    // Tells the layer, then the registry popup's teardown.
+    void Clear() override;
+
+    std::string name;
+    std::string opened;             // the factory call, such as "PopupFairyAD(500)"
+    eng::Button* button = nullptr;  // "Btn_0"
+    std::vector<int> presses;
+    BattleUILayer* owner = nullptr;
+};
+
+// An empty screen part named after its class, hung on the layer by Init.
+class BattleUILayer::StandInPart : public UIRoot {
+public:
+    explicit StandInPart(std::string name) : name(std::move(name)) {}
+    using UIRoot::Init;
+    void Init(UILayer* layer) override;
+    void Update() override;
+
+    std::string name;
+    int updates = 0;
+};
+
+// ---- the HUD parts ----
+class BattleUILayer::MainCharacter : public StandInPart {
+public:
+    MainCharacter() : StandInPart("MainCharacter") {}
+};
+
+// ---- tutorials ----
+// The scripted tutorial: takes no touch.
+class BattleUILayer::TutorialRoot : public StandInPart {
+public:
+    TutorialRoot() : StandInPart("TutorialRoot") {}
+};
+class BattleUILayer::TutorialWorld : public StandInPart {
+public:
+    TutorialWorld() : StandInPart("TutorialWorld") {}
+};
+
+// PopupDaily: the shop-reset or stamina form.
+class BattleUILayer::PopupDaily : public StandInPopup {
+public:
+    PopupDaily() : StandInPopup("PopupDaily") {}
+    // False at the day's limit: resets of that shop (1 coin, 0 fairy) have
+    // reached `shop_reset_max_num`.
+    bool InitShopReset(UILayer* layer, int shopType);
+    void InitStamina(UILayer* layer);
+    int mode = 0;  // 0 shop reset, 1 stamina
+};
