@@ -7,11 +7,14 @@
 #include "app/network.h"
 #include "app/server_action.h"
 #include "battle_ui/alarms_help.h"
+#include "battle_ui/artifact_popups.h"
 #include "battle_ui/battle_ui_parts.h"
+#include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/rebirth_popups.h"
 #include "battle_ui/upgrade_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -254,8 +257,10 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupWait == part) {
         popupWait = nullptr;
     }
-    StandInPopup** singles[] = {&popupSuperRebirth,
-                                &popupDaily,
+    if (popupSuperRebirth == part) {
+        popupSuperRebirth = nullptr;
+    }
+    StandInPopup** singles[] = {&popupDaily,
                                 &popupMinePlace,
                                 &popupQuestReward,
                                 &popupAutoTicket,
@@ -457,7 +462,8 @@ void BattleUILayer::CreatePopupRebirth() {
                     nullptr, nullptr);
         return;
     }
-    StandInPopup* popup = NewStandIn(this, "PopupRebirth", "PopupRebirth()");
+    auto* popup = new PopupRebirth();
+    popup->Init(this);
     popups[PopupType::Rebirth] = popup;
     AddPart(popup, kZPopup);
 }
@@ -468,15 +474,16 @@ void BattleUILayer::CreatePopupActifact() {
         CreatePopup(UIPopupCommon::OkOnly, DialogText("ActifactCommonPopup"), nullptr, nullptr);
         return;
     }
-    StandInPopup* popup = NewStandIn(this, "PopupActifact", "PopupActifact()");
+    auto* popup = new PopupActifact();
+    popup->Init(this);
     popups[PopupType::Actifact] = popup;
     AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupActifactInfo(Resource::Statue* statue) {
-    std::string id = statue != nullptr ? std::to_string(statue->share_statue_index) : "none";
-    StandInPopup* popup = NewStandIn(this, "PopupActifactInfo", "PopupActifactInfo(" + id + ")");
+    auto* popup = new PopupActifact::PopupActifactInfo();
     popups[PopupType::ActifactInfo] = popup;
+    popup->Init(this, statue);
     AddPart(popup, kZResultPopup);
 }
 
@@ -516,10 +523,12 @@ void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupSuperRebirthConfirm(Number stones, Callback) {
-    OpenSingle(
-        NewStandIn(this, "PopupSuperRebirth", "PopupSuperRebirth(" + stones.getString() + ")"),
-        &popupSuperRebirth, PopupCheckerSlot::SuperRebirth, kZDialog);
+void BattleUILayer::CreatePopupSuperRebirthConfirm(Number stones, Callback callback) {
+    auto* popup = new PopupSuperRebirth();
+    popup->Init(this, stones, std::move(callback));
+    popupSuperRebirth = popup;
+    SetPopupChecker(PopupCheckerSlot::SuperRebirth, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreatePopupShopReset(int shopType) {
@@ -646,9 +655,10 @@ void BattleUILayer::CreatePopupExchange(int kind, void*, int count) {
         nullptr, -1, kZResultPopup);
 }
 
-void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData*) {
-    OpenSingle(NewStandIn(this, "PopupGoblinReward", "PopupGoblinReward()"), nullptr, -1,
-               kZResultPopup);
+void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
+    auto* popup = new PopupGoblinReward();
+    popup->Init(this, reward);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupHeroReward() {
@@ -657,9 +667,9 @@ void BattleUILayer::CreatePopupHeroReward() {
 }
 
 void BattleUILayer::CreatePopupRebirthResult(int type, Number stones) {
-    OpenSingle(NewStandIn(this, "RebirthResult",
-                          "RebirthResult(" + std::to_string(type) + "," + stones.getString() + ")"),
-               nullptr, -1, kZPopup);
+    auto* popup = new PopupRebirth::RebirthResult();
+    popup->Init(this, type, stones);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupCredit() {
@@ -677,15 +687,18 @@ void BattleUILayer::CreatePopupTutoWorldboss() {
 }
 
 void BattleUILayer::CreatePopupFairyAD(Number gold) {
-    OpenSingle(NewStandIn(this, "PopupFairyAD", "PopupFairyAD(" + gold.getString() + ")"), nullptr,
-               -1, kZPopup);
+    auto* popup = new PopupFairyAD();
+    popup->Init(this, gold);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreateEventPopup(int eventType) {
     if (eventType != 0) {
         return;
     }
-    OpenSingle(NewStandIn(this, "EventGoblin", "EventGoblin()"), nullptr, -1, kZEvent);
+    auto* goblin = new EventGoblin();
+    goblin->Init(this);
+    AddPart(goblin, kZEvent);
 }
 
 void BattleUILayer::CreateTutoWorld() {
@@ -903,7 +916,12 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(SuperRebirth)) {
-        return PressButton(popupSuperRebirth, 1);
+        if (popupSuperRebirth != nullptr) {
+            popupSuperRebirth->ButtonCallback(popupSuperRebirth->cancelButton,
+                                              eng::TouchEventType::kEnded,
+                                              PopupSuperRebirth::Cancel);
+        }
+        return;
     }
     if (on(PopupCheckerSlot::MinePlace)) {
         return PressButton(popupMinePlace, 3);
@@ -1135,34 +1153,4 @@ void BattleUILayer::ReplaceSceneWorld(const Share::WorldStage* stage, const Part
 
 void BattleUILayer::ReplaceSceneWorldboss(const Party& party) {
     Doc().ReplaceSceneWorldboss(party);
-}
-
-// ---- GetItemList ----
-
-eng::Widget* BattleUILayer::GetItemList::getWidget() {
-    eng::Layout* row = eng::Layout::create();
-    row->setName("GetItemList");
-    row->setContentSize(eng::Size(500.0f, 100.0f));
-    return row;
-}
-
-void BattleUILayer::GetItemList::InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage,
-                                               TouchHandler callback) {
-    Init(layer, parent, getWidget());
-    kind = Stage;
-    this->area = area;
-    this->stage = stage;
-    this->callback = std::move(callback);
-}
-
-void BattleUILayer::GetItemList::InitWithGoblin(UILayer* layer, UIRoot* parent) {
-    Init(layer, parent, getWidget());
-    kind = Goblin;
-}
-
-void BattleUILayer::GetItemList::InitWithRandomBox(UILayer* layer, UIRoot* parent,
-                                                   TouchHandler callback) {
-    Init(layer, parent, getWidget());
-    kind = RandomBox;
-    this->callback = std::move(callback);
 }

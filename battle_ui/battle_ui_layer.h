@@ -153,6 +153,13 @@ public:
     class PopupSkill;
     class TutorialRoot;
     class TutorialWorld;
+    // rebirth_popups.h, artifact_popups.h, goblin_fairy_events.h
+    class PopupRebirth;
+    class PopupSuperRebirth;
+    class PopupActifact;
+    class EventGoblin;
+    class PopupGoblinReward;
+    class PopupFairyAD;
     class GetItemList;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
@@ -412,7 +419,7 @@ public:
     UIPopupCommon* exitPopup = nullptr;
     PopupHelp* popupHelp = nullptr;
     PopupWait* popupWait = nullptr;
-    StandInPopup* popupSuperRebirth = nullptr;
+    PopupSuperRebirth* popupSuperRebirth = nullptr;
     StandInPopup* popupDaily = nullptr;
     StandInPopup* popupMinePlace = nullptr;
     StandInPopup* popupQuestReward = nullptr;
@@ -458,22 +465,4 @@ private:
     std::vector<UIRoot*> parts_;
     TouchHandler exitCancel_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
-};
-
-// A where-to-get row (a world stage, the goblin, the chest shop).
-class BattleUILayer::GetItemList : public UIListRoot {
-public:
-    enum Kind { Stage = 0, Goblin = 1, RandomBox = 2 };
-
-    using UIListRoot::Init;
-    void InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage, TouchHandler callback);
-    void InitWithGoblin(UILayer* layer, UIRoot* parent);
-    void InitWithRandomBox(UILayer* layer, UIRoot* parent, TouchHandler callback);
-    // The row widget.
-    static eng::Widget* getWidget();
-
-    int kind = -1;
-    int area = 0;
-    int stage = 0;
-    TouchHandler callback;
 };

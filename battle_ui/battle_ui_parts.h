@@ -4,7 +4,7 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupQuestReward, PopupFairyAD, ...), an empty popup (its "Main" panel holds one button
+//   PopupQuestReward, PopupExchange, ...), an empty popup (its "Main" panel holds one button
 //   "Btn_0") that keeps the call it was opened with (`opened`) and records every press of its
 //   button handler (`presses`, the button types). The back key presses these buttons as it would
 //   the real ones.
@@ -38,7 +38,7 @@ public:
     void Clear() override;
 
     std::string name;
-    std::string opened;             // the factory call, such as "PopupFairyAD(500)"
+    std::string opened;             // the factory call, such as "PopupMinePlace(2)"
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;

@@ -312,6 +312,7 @@ def main():
     battle_unit_art(messengers)
     main_battle_art(monsters, records)
     hud_art(records)
+    rebirth_artifact_art(records)
 
 
 # ---------------------------------------------------------------------------
@@ -557,6 +558,26 @@ def hud_art(records):
         bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
         write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
     add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HUD_IMAGES)
+
+
+# ---- Rebirth, artifacts and the goblin's reward ----
+
+# One-shot effects by index with their "Play" length in frames: the goblin
+# reward's burst (986), the rebirth (1003) and the artifact box (1004).
+REBIRTH_ARTIFACT_EFFECTS = {986: 20, 1003: 30, 1004: 24}
+ARTIFACT_IMAGE_SIZE = (100, 100)
+
+
+def rebirth_artifact_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index, frames in sorted(REBIRTH_ARTIFACT_EFFECTS.items()):
+        record = by_index[index]
+        movements = [(m, frames, False) for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    statues = load("data_statue.json", "Statue")
+    add_frames("Image/Icons_0.plist", "Image/Icons_0.png",
+               {s["Image"]: ARTIFACT_IMAGE_SIZE for s in statues})
 
 
 if __name__ == "__main__":

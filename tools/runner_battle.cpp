@@ -59,9 +59,16 @@ constexpr const char* kPopupBlocker = "Blocker";
 struct Confirm {
     const char* layout;
     const char* button;
+    // The button shows only after the popup's own effect: wait for it.
+    bool untilShown;
 };
 const std::vector<Confirm>& BattleConfirms() {
-    static const std::vector<Confirm> confirms = {};
+    static const std::vector<Confirm> confirms = {
+        {"Common_Popup", "Btn_Ok", false},  // the notice before the first tutorial
+        {"Popup_User_Connect", "Btn_Ok", false},
+        {"Popup_Goblin_Reward", "Btn_Confirm", true},
+        {"Popup_Fairy_AD", "Btn_Confirm", false},
+    };
     return confirms;
 }
 // Banners that slide in and go by themselves.
@@ -83,9 +90,6 @@ void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
         FindPopups(child, popups);
     }
 }
-
-// The interface layer's record of a server wait.
-constexpr const char* kServerWaitCall = "ServerWait(";
 
 // Touch ids: taps, the swipe and fairy taps never share a finger.
 constexpr int kTapFinger = 1;
@@ -142,7 +146,7 @@ private:
     int goblins_ = 0;
     bool autoMoveSet_ = false;
     const BattleUILayer* layer_ = nullptr;  // compared only
-    size_t layerCalls_ = 0;
+    const void* waitSeen_ = nullptr;        // compared only
     bool settling_ = false;
     int bossStage_ = 0;  // the stage of the boss last fought
     int bossTimeouts_ = 0;
@@ -320,17 +324,16 @@ void BattleStep::WatchLayer(StepSession& session, BattleScene* scene) {
     const BattleUILayer* layer = scene->uiLayer;
     if (layer != layer_) {
         layer_ = layer;
-        layerCalls_ = 0;
+        waitSeen_ = nullptr;
     }
     if (layer == nullptr) {
         return;
     }
-    for (; layerCalls_ < layer->calls.size(); ++layerCalls_) {
-        // Each answer's wait: its request has its own line.
-        const std::string& call = layer->calls[layerCalls_];
-        if (call.compare(0, std::strlen(kServerWaitCall), kServerWaitCall) != 0) {
-            session.Line("battle asks its layer: " + call);
-        }
+    // The offline earnings are the one thing the battle asks of its layer
+    // at the start.
+    if (layer->popupWait != nullptr && layer->popupWait != waitSeen_) {
+        waitSeen_ = layer->popupWait;
+        session.Line("battle asks its layer: CreatePopupBackProg()");
     }
 }
 
@@ -385,6 +388,9 @@ bool BattleStep::WatchPopups(StepSession& session, eng::Scene* scene, uint64_t f
         // Read first: the popup is still opening.
         if (frame >= popupFrame_ + kConfirmFrames) {
             eng::Widget* button = FindShown(popup, confirm->button);
+            if (button == nullptr && confirm->untilShown) {
+                continue;
+            }
             if (button == nullptr) {
                 session.Line("battle: the popup " + layout + " has no " + confirm->button);
                 return false;

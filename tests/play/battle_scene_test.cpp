@@ -344,8 +344,8 @@ TEST_F(BattleOffline, SecondsPerKillOfZeroGiveNoKillsAndTooManyKillsStopAtTheLim
         // own monster of 0 hit points dies later and counts apart.
         const std::vector<std::string> popup = LayerCalls("CreatePopupBackProg");
         ASSERT_EQ(popup.size(), 1u);
-        EXPECT_EQ(popup[0].substr(0, popup[0].find(',')),
-                  "CreatePopupBackProg(" + std::to_string(Number(c.kills).getFullInt64()));
+        const std::string kills = "CreatePopupBackProg(" + Number(c.kills).getString() + ",";
+        EXPECT_EQ(popup[0].compare(0, kills.size(), kills), 0) << popup[0];
     }
 }
 

@@ -12,6 +12,7 @@
 #include "play/base_scene.h"
 #include "play/fairy.h"
 #include "play_fixture.h"
+#include "tests/support/battle_layer_double.h"
 #include "tests/support/design_fixture.h"
 #include "tests/support/rules_fixture.h"
 
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         playtest::PlayTest::SetUp();
         field = eng::CreateNode<FairyField>();
-        layer = BattleUILayer::create();
+        layer = eng::CreateNode<testsupport::BattleLayerDouble>();
         field->addChild(layer, BaseScene::kUILayerZOrder);
         eng::Director::Instance().replaceScene(field);
         doc().SetScene(field, SceneType::Battle);
@@ -110,7 +111,7 @@ protected:
     }
 
     FairyField* field = nullptr;
-    BattleUILayer* layer = nullptr;
+    testsupport::BattleLayerDouble* layer = nullptr;
     Resource::Account* account = nullptr;
     int now = 0;
     std::vector<int> randomValues;

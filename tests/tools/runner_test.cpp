@@ -431,7 +431,18 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
         EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "toast: ")) << out;
-    EXPECT_FALSE(Has(out, "popup: ")) << out;
+    // The popups the battle opens by itself: the tutorial's notice, each
+    // goblin's reward (closed once its panel shows) and the fairy's gift.
+    for (size_t at = out.find("popup: "); at != std::string::npos;
+         at = out.find("popup: ", at + 1)) {
+        const std::string layout = out.substr(at + 7, out.find('\n', at) - at - 7);
+        EXPECT_TRUE(layout == "Common_Popup" || layout == "Popup_Goblin_Reward" ||
+                    layout == "Popup_Fairy_AD")
+            << layout;
+    }
+    if (Has(out, "popup: Popup_Goblin_Reward")) {
+        EXPECT_TRUE(Has(out, "player: confirms with Btn_Confirm")) << out;
+    }
     EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
     EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
     // The swipe over the landing band picks coins up before they collect
