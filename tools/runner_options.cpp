@@ -236,6 +236,12 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "world-stage") {
         return MakeWorldStageStep();
     }
+    if (name == "rebirth") {
+        return MakeRebirthStep();
+    }
+    if (name == "artifacts") {
+        return MakeArtifactsStep();
+    }
     return nullptr;
 }
 

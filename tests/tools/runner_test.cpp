@@ -469,6 +469,36 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
     EXPECT_EQ(account["user"]["stage_lv"].GetInt(), top) << json;
 }
 
+TEST_F(PlayThrough, TheVeteranIsRebornForThePreviewAndBuysAnArtifactWithTheStones) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,rebirth,artifacts", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"rebirth: preview ", "popup: RebirthConfirm", "request  Rebirth (", "step rebirth: done",
+          "artifacts: got ", "player: taps Btn_Exit", "step artifacts: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // the stones the server added are the preview the popup showed
+    const long long preview = LastNumberAfter(out, "rebirth: preview ");
+    EXPECT_GT(preview, 20) << "over the first box's price:\n" << out;
+    EXPECT_EQ(LastNumberAfter(out, "(the server added "), preview) << out;
+    EXPECT_TRUE(Has(out, ", 1 owned, stones ")) << out;
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+}
+
+TEST_F(PlayThrough, ANewAccountIsToldRebirthAndArtifactsAreNotYetOpen) {
+    std::string out;
+    ASSERT_EQ(Run(&out, {"--data", folder_ / "fresh", "--account", "fresh-player", "--clock",
+                         Clock(), "--steps", "rebirth,artifacts", "--play-seconds", "1"}),
+              runner::kReachedPlay)
+        << out;
+    EXPECT_TRUE(Has(out, "rebirth: not yet (RebirthCommonPopup)")) << out;
+    EXPECT_TRUE(Has(out, "artifacts: not yet (ActifactCommonPopup)")) << out;
+    EXPECT_EQ(Count(out, "not yet ("), 2) << out;
+}
+
 TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTimeout) {
     std::string out;
     ASSERT_EQ(RunVeteran(&out, {"--steps", "battle", "--play-seconds", "300"}),
