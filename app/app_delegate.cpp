@@ -15,6 +15,7 @@
 #include "engine/director.h"
 #include "engine/scene.h"
 #include "play/battle_scene.h"
+#include "play/world_boss_scene.h"
 #include "play/world_scene.h"
 #include "ui/ui_helper.h"
 
@@ -38,6 +39,9 @@ void AppDelegate::RegisterScenes() {
         [](const Share::WorldStage* stage, const Document::Party& party) -> eng::Scene* {
             return WorldScene::create(party, stage);
         });
+    // The daily raid, for the party the raid menu chose.
+    Document::RegisterWorldbossSceneFactory(
+        [](const Document::Party& party) { return WorldBossScene::create(party); });
 }
 
 bool AppDelegate::onLaunch() {

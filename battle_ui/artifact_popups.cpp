@@ -241,6 +241,11 @@ void BattleUILayer::PopupActifact::Update() {
     if (h.UpdateIfChanged(lastBonus, data.CalStatueDPSUp())) {
         UIHelper::SetText(bonusLabel, Format("%d%%", lastBonus));
     }
+    // A new owned list (a purchase, a sale, new player data) is shown anew
+    // before any row reads a record of the old one.
+    if (shown != data.resourceData.ownedStatues) {
+        lastCount = -1;
+    }
     if (h.UpdateIfChanged(lastCount, owned)) {
         const int kinds = static_cast<int>(data.resourceData.statues.size());
         SetVisible(noArtifactLabel, owned == 0);

@@ -12,6 +12,7 @@
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
+#include "play/battle_character.h"
 #include "play/battle_scene.h"
 #include "ui/common_popups.h"
 
@@ -146,7 +147,12 @@ void BattleUILayer::UpgradeMasteryLV(Resource::Mastery* mastery, int n) {
     if (!Data().UpgradeMasteryLv(mastery, count)) {
         return;
     }
-    (void)oldLevel;  // MERGE-PENDING: the battle hero's level-up
+    if (mastery->owner != nullptr) {
+        if (BattleCharacter* unit =
+                scene->getBattleCharacter(mastery->owner->share_character_index)) {
+            unit->LevelUP(oldLevel < 1 ? BattleCharacter::kUnlock : BattleCharacter::kLevelUp);
+        }
+    }
     Send(ServerAction::Upgrade_Mastery_Lv,
          Ints({mastery->share_mastery_index, count, price.mantissa, price.unit}));
 }
@@ -156,7 +162,7 @@ void BattleUILayer::DeployCharacter(Resource::Character* hero, int slot) {
         return;
     }
     Data().ChangePosParty(hero, slot + 1);
-    // MERGE-PENDING: scene->CreateCharacter();
+    scene->CreateCharacter();
     Send(ServerAction::Change_Character_Place,
          Ints({hero->share_character_index, hero->place, hero->pos}));
 }
@@ -419,29 +425,8 @@ void BattleUILayer::InappPurchase(const ShopCash* item) {
 void BattleUILayer::InappReward(const std::string& productId, const std::string& otp,
                                 const std::string& receipt, const std::string& signature,
                                 Callback callback) {
-    // MERGE-PENDING: the scene's answer handling takes this over.
-    Network::getInstance()->AddQueue(
-        ServerAction::Reward_InappBuy, Texts({productId, otp, receipt, signature}),
-        [callback = std::move(callback)](HttpResultData result) {
-            Document* doc = Document::getInstance();
-            if (result.errorText) {
-                // The grant must reach the server: the report goes again,
-                // after a pause that grows while the server stays out of
-                // reach (as the battle's own answer handling does).
-                doc->getInAppPurchase()->Resend();
-                return;
-            }
-            if (result.resultCode != ResultCode::Success) {
-                if (BattleScene* scene = doc->getBattleScene()) {
-                    scene->ChangeReconnectScene(result.resultCode);
-                }
-                return;
-            }
-            if (callback) {
-                callback();
-            }
-        },
-        SceneType::Battle);
+    SendAndWait(ServerAction::Reward_InappBuy, Texts({productId, otp, receipt, signature}),
+                std::move(callback));
 }
 
 // ---- tutorial, sign-in, rebirth, artifacts ----
@@ -502,7 +487,9 @@ void BattleUILayer::StatueUpgrade(Resource::Statue* statue) {
 void BattleUILayer::FairyADShow(Number gold) {
     if (Data().IsPurchase()) {
         Data().AddMoneyIgnoreCapacity(gold);
-        Send(ServerAction::Update_User, nullptr);
+        if (scene != nullptr) {
+            scene->SendUUD();
+        }
         CreateAlarmMessage(AlarmKind::FairyGold, gold.getString());
         return;
     }

@@ -20,6 +20,7 @@
 #include "core/game_data.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "play/battle_monster.h"
 #include "play/battle_scene.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
@@ -85,8 +86,22 @@ void BattleUILayer::BattlePopupRoot::Clear() {
 
 // ---- building ----
 
+namespace {
+BattleUILayer::Factory& LayerFactory() {
+    static BattleUILayer::Factory factory;
+    return factory;
+}
+}  // namespace
+
 BattleUILayer* BattleUILayer::create() {
+    if (LayerFactory()) {
+        return LayerFactory()();
+    }
     return eng::CreateNode<BattleUILayer>();
+}
+
+void BattleUILayer::SetFactory(Factory factory) {
+    LayerFactory() = std::move(factory);
 }
 
 BattleUILayer* BattleUILayer::getRunning() {
@@ -124,7 +139,15 @@ BattleUILayer::~BattleUILayer() {
     std::vector<UIRoot*> parts;
     parts.swap(parts_);
     for (UIRoot* part : parts) {
-        if (part->widget != nullptr) {
+        if (part->widget == nullptr) {
+            continue;
+        }
+        if (dynamic_cast<EventGet*>(part) != nullptr ||
+            dynamic_cast<::EventGetStatue*>(part) != nullptr) {
+            // Their teardown looks the battle layer up through the scene,
+            // which is going too: let go of the creator's reference instead.
+            part->release();
+        } else {
             part->Clear();
         }
     }
@@ -183,6 +206,7 @@ bool BattleUILayer::init() {
     if (Doc().IsPopupPurchaseShow()) {
         auto* offer = new StandInPopup("PopupEventPurchase");
         offer->Init(this);
+        offer->closesOnButton = true;
         AddPart(offer, kZSpecialOffer);
     }
     return true;
@@ -240,7 +264,10 @@ void BattleUILayer::AddPart(UIRoot* part, int z) {
         ForgetPart(held);
         held->release();
     }
-    UILayer::addChild(part, z);
+    // A banner hangs itself on the layer; it is only held.
+    if (part->widget == nullptr || part->widget->getParent() == nullptr) {
+        UILayer::addChild(part, z);
+    }
     if (std::find(parts_.begin(), parts_.end(), part) == parts_.end()) {
         part->retain();
         parts_.push_back(part);
@@ -496,6 +523,8 @@ T* BattleUILayer::OpenSingle(T* popup, StandInPopup** field, int flag, int z) {
     }
     if (flag >= 0) {
         SetPopupChecker(flag, true);
+    } else if (field == nullptr) {
+        popup->closesOnButton = true;  // nothing else closes it
     }
     AddPart(popup, z);
     return popup;
@@ -787,7 +816,9 @@ void BattleUILayer::CreatePopupNativeLoginExist() {
         return;
     }
     Doc().SaveNativeLoginData();
-    Doc().ReplaceScene(SceneType::Title);
+    if (scene != nullptr) {
+        scene->ChangeScene(SceneType::Title);
+    }
 }
 
 void BattleUILayer::CreatePopupGameExit() {
@@ -842,7 +873,9 @@ void BattleUILayer::ButtonCallback(eng::Widget* sender, eng::TouchEventType even
             break;
         case NativeLoginChange:
             Doc().SaveNativeLoginData();
-            Doc().ReplaceScene(SceneType::Title);
+            if (scene != nullptr) {
+                scene->ChangeScene(SceneType::Title);
+            }
             CloseCommonPopup();
             break;
     }
@@ -1019,6 +1052,10 @@ void BattleUILayer::SwitchUIMin(bool on) {
     if (mainCharacter != nullptr && TutorialProgress() > 5) {
         mainCharacter->setEnabled(on);
     }
+    // The scene takes "minimised": the HUD shown is the battle not minimised.
+    if (scene != nullptr) {
+        scene->SetUIMin(!on);
+    }
 }
 
 // ---- navigation ----
@@ -1148,9 +1185,15 @@ void BattleUILayer::OpenMenuWorldStage(int area, int stage, bool popup, Party* p
 }
 
 void BattleUILayer::ReplaceSceneWorld(const Share::WorldStage* stage, const Party& party) {
+    if (scene != nullptr) {
+        scene->ExitScene();
+    }
     Doc().ReplaceSceneWorld(stage, party);
 }
 
 void BattleUILayer::ReplaceSceneWorldboss(const Party& party) {
+    if (scene != nullptr) {
+        scene->ExitScene();
+    }
     Doc().ReplaceSceneWorldboss(party);
 }

@@ -202,7 +202,11 @@ public:
         int updates = 0;
     };
 
+    // The layer the battle scene gets: the factory's when one is set (tests
+    // put a double in its place), else a new layer.
     static BattleUILayer* create();
+    using Factory = std::function<BattleUILayer*()>;
+    static void SetFactory(Factory factory);
     // The interface layer of the running battle scene, or null when the
     // battle scene is not the current scene.
     static BattleUILayer* getRunning();

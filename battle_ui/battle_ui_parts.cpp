@@ -20,6 +20,8 @@ eng::Widget* EmptyPopupWidget(const std::string& name, eng::Button** button) {
     root->addChild(main);
     eng::Button* only = eng::Button::create();
     only->setName("Btn_0");
+    only->setContentSize(eng::Size(kStandInSize, kStandInSize / 2));
+    only->setPosition(kStandInSize / 2, kStandInSize / 2);
     main->addChild(only);
     if (button != nullptr) {
         *button = only;
@@ -37,12 +39,26 @@ void BattleUILayer::StandInPopup::Init(UILayer* layer) {
     TakeWidget(EmptyPopupWidget(name, &button));
     panel = UIHelper::getInstance()->FindChild<eng::Widget>(widget, "Main");
     state = State::Open;
+    // As every popup's: it swallows touches only while the popup closes.
+    blocker = eng::Layout::create();
+    blocker->setName("Blocker");
+    blocker->setContentSize(eng::Size(kBlockerWidth, kBlockerHeight));
+    blocker->setTouchEnabled(false);
+    widget->addChild(blocker, 1);
+    button->addTouchEventListener([this](eng::Widget* sender, eng::TouchEventType event) {
+        ButtonCallback(sender, event, 0);
+    });
 }
 
 void BattleUILayer::StandInPopup::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
                                                  int type) {
-    if (UIHelper::IsTap(sender, event)) {
-        presses.push_back(type);
+    if (!UIHelper::IsTap(sender, event)) {
+        return;
+    }
+    presses.push_back(type);
+    if (closesOnButton && state == State::Open) {
+        Close(CloseActionType::Scale);
+        Document::getInstance()->PlayEffect(kSoundTab);
     }
 }
 

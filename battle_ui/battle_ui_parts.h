@@ -4,10 +4,12 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupQuestReward, PopupExchange, ...), an empty popup (its "Main" panel holds one button
-//   "Btn_0") that keeps the call it was opened with (`opened`) and records every press of its
-//   button handler (`presses`, the button types). The back key presses these buttons as it would
-//   the real ones.
+//   PopupQuestReward, PopupExchange, ...), an empty popup whose "Main" panel
+//   holds one button "Btn_0". It keeps the call it was opened with
+//   (`opened`) and records every press of its button handler (`presses`,
+//   the button types); the back key presses these buttons as it would the
+//   real ones. A result popup without a flag (the special offer, the hero
+//   reward, ...) also closes on its button.
 // - PopupDaily's shop-reset form refuses at the day's reset limit.
 // - The hero panel of the HUD, the tutorial root (which takes no touch, so a
 //   first run's battle plays on) and the world tutorial: empty parts that
@@ -42,6 +44,8 @@ public:
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;
+    // A result popup with no flag closes on its button (Scale, sound 2).
+    bool closesOnButton = false;
 };
 
 // An empty screen part named after its class, hung on the layer by Init.

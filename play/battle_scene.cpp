@@ -117,12 +117,8 @@ bool BattleScene::init(bool fromRaid) {
     return true;
 }
 
-BattleUILayer* BattleScene::CreateUILayer() {
-    return BattleUILayer::create();
-}
-
 bool BattleScene::InitBattle() {
-    uiLayer = CreateUILayer();
+    uiLayer = BattleUILayer::create();
     if (uiLayer == nullptr) {
         return false;
     }

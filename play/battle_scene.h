@@ -169,9 +169,6 @@ protected:
     // A scene that skips the battle's own set-up (test scenes on the
     // stand-in server).
     explicit BattleScene(NoSetUp);
-    // The interface layer the battle builds on entering (tests build one
-    // that records what the battle asks of it).
-    virtual BattleUILayer* CreateUILayer();
 
 private:
     bool InitBattle();

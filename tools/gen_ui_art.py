@@ -312,6 +312,7 @@ def main():
     battle_unit_art(messengers)
     main_battle_art(monsters, records)
     hud_art(records)
+    raid_art(records, load("data_worldboss.json", "worldboss_data"))
     rebirth_artifact_art(records)
 
 
@@ -558,6 +559,81 @@ def hud_art(records):
         bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
         write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
     add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HUD_IMAGES)
+# ---- the world-boss raid ----
+
+# The raid bosses' armatures, by boss kind (data_worldboss.json names the
+# first; WorldbossIcon uses the second for every other kind). Lengths in
+# frames; "Idle" loops, the others return to it.
+RAID_BOSS_FILES = ["Animation/WorldBoss/WorldBoss_Mechanic.ExportJson",
+                   "Animation/WorldBoss/WorldBoss_Dragon.ExportJson"]
+RAID_BOSS_MOVEMENTS = [("Start", 20, False), ("Idle", 30, True), ("Idle1", 40, False),
+                       ("Damaged", 8, False), ("ShieldBreak", 15, False),
+                       ("ShieldStart", 15, False)]
+RAID_BOSS_SIZE = [400, 400]
+# Hero attack effects land on "Effect1" to "Effect5", skill effects on
+# "SkillEffect".
+RAID_BOSS_BONES = [("Effect1", [120, 260]), ("Effect2", [140, 320]), ("Effect3", [280, 320]),
+                   ("Effect4", [160, 200]), ("Effect5", [260, 200]), ("SkillEffect", [200, 240])]
+# The raid's effects (shield start, shield break, the start effect) and
+# their lengths.
+RAID_EFFECTS = {1006: 15, 1009: 15, 1011: 45}
+# The raid's places: the boss, its damage numbers and the five units (the
+# front ones lower on the screen); the auto-tap effect's "World_Monster"
+# only while the world stage has not placed it.
+RAID_POSITIONS = {
+    "Worldboss_Monster": [640, 180],
+    "Worldboss_Damage_Font": [640, 560],
+    "Worldboss_Character1": [300, 200],
+    "Worldboss_Character2": [190, 270],
+    "Worldboss_Character3": [410, 270],
+    "Worldboss_Character4": [190, 130],
+    "Worldboss_Character5": [410, 130],
+}
+RAID_AUTO_TAP_POSITION = ("World_Monster", [640, 300])
+# Images of the raid layouts (sheet "UI/Brackwater_Raid.plist", which the
+# raid scene loads).
+RAID_IMAGES = {
+    "Img_Raid_Shield_Bar.png": (400, 24),
+    "Img_Raid_Warning.png": (1280, 720),
+    "Img_Raid_RankArrow.png": (80, 60),
+    "Btn_Raid_Lobby.png": (260, 80),
+    "Btn_Raid_Lobby_On.png": (260, 80),
+    "Btn_Raid_Lobby_Off.png": (260, 80),
+}
+
+
+def raid_art(records, bosses):
+    """The raid bosses' armatures with their skins (sheet
+    "Image/WorldBoss.plist"), the raid effects' armatures, the raid
+    layouts' images and the raid's places."""
+    by_index = {r["index"]: r for r in records}
+    skins = {}
+    for boss in bosses:
+        for entry in boss.get("Bone", []):
+            skins.setdefault(boss["FileName"], {}).setdefault(entry["name"], []).append(entry["image"])
+    frames = {}
+    for path in RAID_BOSS_FILES:
+        body = "WorldBoss/Body_%s.png" % base_name(path)
+        frames[body] = tuple(RAID_BOSS_SIZE)
+        bones = [{"name": "Body", "position": [200, 200], "displays": [body]}]
+        for name, images in sorted(skins.get(path, {}).items()):
+            bones.append({"name": name, "position": [200, 260], "displays": images})
+            for image in images:
+                frames[image] = (120, 120)
+        for name, position in RAID_BOSS_BONES:
+            bones.append({"name": name, "position": position, "display": -1})
+        write(path, armature(base_name(path), RAID_BOSS_SIZE, bones, RAID_BOSS_MOVEMENTS))
+    write("Image/WorldBoss.plist", sheet("Image/WorldBoss.png", frames))
+    for index, length in sorted(RAID_EFFECTS.items()):
+        record = by_index[index]
+        movements = [(m, length, False) for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    write("UI/Brackwater_Raid.plist", sheet("UI/Brackwater_Raid.png", RAID_IMAGES))
+    with open(os.path.join(DATA, "data_pos.json"), encoding="utf-8") as f:
+        placed = json.load(f)
+    key, position = RAID_AUTO_TAP_POSITION
+    set_positions(dict(RAID_POSITIONS, **({} if key in placed else {key: position})))
 
 
 # ---- Rebirth, artifacts and the goblin's reward ----

@@ -17,6 +17,7 @@
 #include "app/document.h"
 #include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/hud_stage.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "core/share_records.h"
@@ -32,6 +33,7 @@
 #include "play/battle_scene.h"
 #include "play/fairy.h"
 #include "tools/runner_steps.h"
+#include "ui/common_popups.h"
 
 namespace runner {
 namespace {
@@ -50,6 +52,8 @@ constexpr float kBandMiddleY = -85.0f;
 constexpr int kSwipeMoves = 30;
 // Frames a popup is left to open before its button is tapped.
 constexpr uint64_t kConfirmFrames = 15;
+// How long a popup may take to show the button that answers it.
+constexpr uint64_t kButtonWaitFrames = 90;
 // The child every popup puts over the screen while it is open.
 constexpr const char* kPopupBlocker = "Blocker";
 
@@ -59,15 +63,17 @@ constexpr const char* kPopupBlocker = "Blocker";
 struct Confirm {
     const char* layout;
     const char* button;
-    // The button shows only after the popup's own effect: wait for it.
-    bool untilShown;
 };
 const std::vector<Confirm>& BattleConfirms() {
     static const std::vector<Confirm> confirms = {
-        {"Common_Popup", "Btn_Ok", false},  // the notice before the first tutorial
-        {"Popup_User_Connect", "Btn_Ok", false},
-        {"Popup_Goblin_Reward", "Btn_Confirm", true},
-        {"Popup_Fairy_AD", "Btn_Confirm", false},
+        {"Common_Popup", "Btn_Ok"},              // a one-button dialog (the tutorial's notice)
+        {"Popup_User_Connect", "Btn_Ok"},        // the gold earned while away (its panel
+                                                 // shows 0.6 s after its effect)
+        {"PopupEventPurchase", "Btn_0"},         // the day's special offer
+        {"Popup_Goblin_Reward", "Btn_Confirm"},  // what a goblin gave (its panel shows
+                                                 // 0.6 s after its effect)
+        {"Popup_Fairy_AD", "Btn_Confirm"},       // the fairy's gold, offered with an advert
+        {"PopupHeroReward", "Btn_0"},            // a hero for a cleared stage
     };
     return confirms;
 }
@@ -120,8 +126,7 @@ private:
     static long long Goblins();
     // Coins that appeared since the last frame.
     void WatchCoins(BaseScene* scene);
-    // What the battle asked of its interface layer since the last frame
-    // (the popups it opens by itself, the fairy's and goblin's rewards).
+    // Each common dialog the battle's interface layer opens, with its text.
     void WatchLayer(StepSession& session, BattleScene* scene);
     // Auto-move on at the start and again after a boss timeout, as the
     // stage HUD's switch writes it.
@@ -145,8 +150,8 @@ private:
     int swiped_ = 0;
     int goblins_ = 0;
     bool autoMoveSet_ = false;
-    const BattleUILayer* layer_ = nullptr;  // compared only
-    const void* waitSeen_ = nullptr;        // compared only
+    bool switchWanted_ = false;              // auto-move is off and the switch is to be flipped
+    const UIPopupCommon* dialog_ = nullptr;  // compared only
     bool settling_ = false;
     int bossStage_ = 0;  // the stage of the boss last fought
     int bossTimeouts_ = 0;
@@ -322,36 +327,42 @@ long long BattleStep::Goblins() {
 
 void BattleStep::WatchLayer(StepSession& session, BattleScene* scene) {
     const BattleUILayer* layer = scene->uiLayer;
-    if (layer != layer_) {
-        layer_ = layer;
-        waitSeen_ = nullptr;
+    const UIPopupCommon* dialog = layer != nullptr ? layer->getCommonPopup() : nullptr;
+    if (dialog != nullptr && dialog != dialog_ && dialog->content != nullptr) {
+        session.Line("battle: dialog \"" + dialog->content->getString() + "\"");
     }
-    if (layer == nullptr) {
-        return;
-    }
-    // The offline earnings are the one thing the battle asks of its layer
-    // at the start.
-    if (layer->popupWait != nullptr && layer->popupWait != waitSeen_) {
-        waitSeen_ = layer->popupWait;
-        session.Line("battle asks its layer: CreatePopupBackProg()");
-    }
+    dialog_ = dialog;
 }
 
 void BattleStep::WatchAutoMove(StepSession& session, BattleScene* scene) {
     if (scene->autoMove) {
+        switchWanted_ = false;
         return;
     }
-    if (autoMoveSet_) {
-        // Only a boss timeout clears it.
-        ++bossTimeouts_;
-        session.Line("battle: the boss of stage " + std::to_string(bossStage_) +
-                     " timed out, back to stage " + std::to_string(stage_) +
-                     ", auto-move on again");
-    } else {
-        session.Line("player: turns auto-move on");
+    if (!switchWanted_) {
+        if (autoMoveSet_) {
+            // Only a boss timeout clears it.
+            ++bossTimeouts_;
+            session.Line("battle: the boss of stage " + std::to_string(bossStage_) +
+                         " timed out, back to stage " + std::to_string(stage_) +
+                         ", auto-move on again");
+        } else {
+            session.Line("player: turns auto-move on");
+        }
+        switchWanted_ = true;
     }
-    scene->autoMove = true;
-    autoMoveSet_ = true;
+    // The HUD's switch, flipped as a player would; a popup over it takes the
+    // tap, and the next poll tries again.
+    BattleUILayer* layer = scene->uiLayer;
+    eng::CheckBox* box =
+        layer != nullptr && layer->mainStage != nullptr ? layer->mainStage->autoMoveBox : nullptr;
+    if (box != nullptr && !box->isSelected()) {
+        eng::TapWidget(box, kTapFinger);
+    }
+    if (scene->autoMove) {
+        autoMoveSet_ = true;
+        switchWanted_ = false;
+    }
 }
 
 void BattleStep::WatchCoins(BaseScene* scene) {
@@ -388,8 +399,8 @@ bool BattleStep::WatchPopups(StepSession& session, eng::Scene* scene, uint64_t f
         // Read first: the popup is still opening.
         if (frame >= popupFrame_ + kConfirmFrames) {
             eng::Widget* button = FindShown(popup, confirm->button);
-            if (button == nullptr && confirm->untilShown) {
-                continue;
+            if (button == nullptr && frame < popupFrame_ + kButtonWaitFrames) {
+                continue;  // its panel is not shown yet
             }
             if (button == nullptr) {
                 session.Line("battle: the popup " + layout + " has no " + confirm->button);

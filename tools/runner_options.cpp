@@ -233,8 +233,14 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "battle") {
         return MakeBattleStep();
     }
+    if (name == "menu") {
+        return MakeMenuStep();
+    }
     if (name == "world-stage") {
         return MakeWorldStageStep();
+    }
+    if (name == "raid-fight") {
+        return MakeRaidFightStep();
     }
     if (name == "rebirth") {
         return MakeRebirthStep();

@@ -51,10 +51,18 @@ std::unique_ptr<Step> MakeStep(const std::string& name);
 // run), then the battle for the session's play seconds.
 std::unique_ptr<Step> MakeBattleStep();
 
+// "menu": the bottom menu slid open and shut, then the back key's exit
+// dialog, cancelled.
+std::unique_ptr<Step> MakeMenuStep();
+
 // "world-stage": world stage 1-1 started from the battle as the stage popup
 // starts it, tapped to the end, won, and back to the battle by the win
 // result's retry button (until the world map exists).
 std::unique_ptr<Step> MakeWorldStageStep();
+// "raid-fight": from the battle into a free raid started as the raid menu
+// starts one, the raid tapped through to its result, then back to the
+// battle through the result's lobby button.
+std::unique_ptr<Step> MakeRaidFightStep();
 
 // "rebirth": a rebirth through the tap HUD's popup, its confirmation and
 // its result; "artifacts": the artifact popup's box opened with the stones

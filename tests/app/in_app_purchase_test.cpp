@@ -105,6 +105,7 @@ TEST_F(Purchase, OnlyTheStoresHardFailuresEndThePurchaseOnTheReconnectScene) {
         EXPECT_TRUE(log.Contains("IAP - onFailure(" + std::to_string(c.code) + ")"));
     }
     // Outside the battle scene nothing happens.
+    Frames(2);  // the reconnect switches asked for above
     ShowScene(SceneType::World);
     iap().onFailure(100);
     Frames(2);

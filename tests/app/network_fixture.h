@@ -192,10 +192,12 @@ protected:
         return RunUntil([this] { return net().isReady() && net().getQueue().empty(); }, limitMs);
     }
 
-    // Makes the scene of that kind the running one.
+    // Makes the scene of that kind the running one; it is the controller's
+    // current scene before it enters (a battle layer takes its scene then).
     template <class T = eng::Scene>
     T* ShowScene(int kind) {
         T* scene = eng::CreateNode<T>();
+        doc().SetScene(scene, kind);
         eng::Director& director = eng::Director::Instance();
         if (director.getRunningScene() == nullptr) {
             director.runWithScene(scene);
@@ -203,7 +205,6 @@ protected:
             director.replaceScene(scene, 0.0f);
             director.stepFrame();
         }
-        doc().SetScene(scene, kind);
         return scene;
     }
 

@@ -202,6 +202,8 @@ TEST_F(BackKeyTest, LeavingTheBattleFreesWhatIsStillOpen) {
     account->tutorial_progress = BattleUILayer::kTutorialDone;
     layer->CreateAlarmMessage(AlarmKind::FairyGold, "500");
     layer->CreatePopupHelp(3);
+    layer->CreateEventGetRandomBox(EventGet::RewardGem, 0, 50);
+    layer->OpenMenuShop(1);
     // The scene goes with everything on it; LeakSanitizer checks the rest.
     eng::Director::Instance().reset();
     scene = nullptr;

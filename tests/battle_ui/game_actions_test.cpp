@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "play/help_monster.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -170,6 +171,40 @@ TEST_F(GameActionsTest, ANicknameThatDidNotChangeQueuesNothing) {
     layer->ChangeNickname("Bea");
     EXPECT_EQ(account->nick_name, "Bea");
     EXPECT_EQ(QueuedActions(), std::vector<int>{ServerAction::Change_NickName});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameActionsTest, ARaidStartWaitsAndCountsEachHeroOfAPartyWithGaps) {
+    Resource::Character* hero4 = gd().getRCharacterData(4);
+    Resource::Character* hero7 = gd().getRCharacterData(7);
+    ASSERT_NE(hero4->share, nullptr);
+    platform_.ClearCalls();
+    layer->StartWorldboss({{1, hero4}, {3, hero7}}, true);
+    EXPECT_EQ(layer->getPendingAction(), ServerAction::Start_Worldboss);
+    std::vector<std::string> events;
+    for (const plat::CallRecord& call : platform_.Calls()) {
+        if (call.method == "EventTracking") {
+            events.push_back(call.Text(1) + ":" + call.Text(2));
+        }
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"USE_CASH:USE", "ENTER:" + hero4->share->name,
+                                                "ENTER:" + hero7->share->name}));
+}
+
+TEST_F(GameActionsTest, TheMinimiseSwitchHidesTheTapAndHeroPartsAndTheMessenger) {
+    ASSERT_NE(scene->helpMonster, nullptr);
+    layer->SwitchUIMin(false);
+    EXPECT_FALSE(layer->mainTouch->isEnabled());
+    EXPECT_FALSE(layer->mainCharacter->isEnabled());
+    EXPECT_TRUE(layer->mainMoney->isEnabled());
+    EXPECT_FALSE(scene->helpMonster->isVisible());  // minimised: no messenger
+    layer->SwitchUIMin(true);
+    EXPECT_TRUE(layer->mainTouch->isEnabled());
+    EXPECT_TRUE(layer->mainCharacter->isEnabled());
+    EXPECT_TRUE(scene->helpMonster->isVisible());
 }
 
 }  // namespace

@@ -23,16 +23,6 @@ std::string Text(eng::Node* root, const std::string& path) {
 
 class GoblinFairyTest : public BattleScreenTest {
 protected:
-    // Frames of the battle screen: the test scene leaves the layer's update
-    // to the test.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            BattleScreenTest::Frames(1);
-            if (layer != nullptr) {
-                layer->update(1.0f / 30.0f);
-            }
-        }
-    }
     void SetUp() override {
         BattleScreenTest::SetUp();
         StartBattle();

@@ -75,6 +75,10 @@ protected:
     }
 
     void TearDown() override {
+        // A part that misses a widget of its layout fails the test.
+        for (const std::string& toast : MissingChildToasts()) {
+            ADD_FAILURE() << toast;
+        }
         for (UIRoot* part : parts_) {
             if (part->widget != nullptr) {
                 part->Clear();

@@ -33,16 +33,6 @@ std::string Text(eng::BitmapText* label) {
 
 class RebirthArtifactTest : public BattleScreenTest {
 protected:
-    // Frames of the battle screen: the test scene leaves the layer's update
-    // to the test.
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            BattleScreenTest::Frames(1);
-            if (layer != nullptr) {
-                layer->update(1.0f / 30.0f);
-            }
-        }
-    }
     void TearDown() override {
         EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
         BattleScreenTest::TearDown();

@@ -23,7 +23,7 @@
 #include "engine/scheduler.h"
 #include "play/battle_monster.h"
 #include "play/battle_scene.h"
-#include "support/battle_layer_double.h"
+#include "tests/support/battle_layer_double.h"
 #include "tests/support/design_fixture.h"
 
 namespace battletest {
@@ -47,36 +47,11 @@ inline std::ostream& operator<<(std::ostream& out, const Request& r) {
     return out << "]";
 }
 
-// A battle scene that records the reconnect codes it is asked for, on a
-// layer that records what the battle asks of it.
+// A battle scene that records the reconnect codes it is asked for.
 class RecordingBattle : public BattleScene {
 public:
-    // The return from a world stage and from the raid.
-    static RecordingBattle* create(const Share::WorldStage* stage, const Party& party, int button) {
-        auto* scene = new RecordingBattle();
-        if (!scene->init(stage, party, button)) {
-            scene->release();
-            return nullptr;
-        }
-        scene->autorelease();
-        return scene;
-    }
-    static RecordingBattle* create(bool fromRaid) {
-        auto* scene = new RecordingBattle();
-        if (!scene->init(fromRaid)) {
-            scene->release();
-            return nullptr;
-        }
-        scene->autorelease();
-        return scene;
-    }
     void ChangeReconnectScene(int code) override { reconnectCodes.push_back(code); }
     std::vector<int> reconnectCodes;
-
-protected:
-    BattleUILayer* CreateUILayer() override {
-        return eng::CreateNode<testsupport::BattleLayerDouble>();
-    }
 };
 
 class BattleTest : public apptest::AppTest {
@@ -173,6 +148,8 @@ protected:
     }
     void Show(BattleScene* built) {
         scene = built;
+        // Current before it enters: the layer takes its scene then.
+        doc().SetScene(built, SceneType::Battle);
         eng::Director& director = eng::Director::Instance();
         if (director.getRunningScene() == nullptr) {
             director.runWithScene(built);
@@ -180,7 +157,6 @@ protected:
             director.replaceScene(built, 0.0f);
             director.stepFrame();
         }
-        doc().SetScene(built, SceneType::Battle);
     }
 
     void StepFrames(int n) { eng::Director::Instance().stepFrames(n); }
@@ -246,16 +222,12 @@ protected:
 
     BattleMonster* Monster() const { return scene->getBattleMonster(); }
     testsupport::BattleLayerDouble* Layer() const {
-        return dynamic_cast<testsupport::BattleLayerDouble*>(scene->uiLayer);
+        return static_cast<testsupport::BattleLayerDouble*>(scene->uiLayer);
     }
     // The layer's recorded calls that start with the name.
     std::vector<std::string> LayerCalls(const std::string& name) const {
         std::vector<std::string> out;
-        testsupport::BattleLayerDouble* layer = Layer();
-        if (layer == nullptr) {
-            return out;
-        }
-        for (const std::string& call : layer->calls) {
+        for (const std::string& call : Layer()->calls) {
             if (call.rfind(name, 0) == 0) {
                 out.push_back(call);
             }
@@ -263,6 +235,7 @@ protected:
         return out;
     }
 
+    testsupport::ScopedBattleLayerDouble layerDouble;  // the scene's layer records its calls
     Resource::Account* account = nullptr;
     BattleScene* scene = nullptr;
 

@@ -26,8 +26,8 @@ protected:
         doc().parseData();
         battle = BattleScene::create();
         ASSERT_NE(battle, nullptr);
+        doc().SetScene(battle, SceneType::Battle);  // current before it enters
         eng::Director::Instance().runWithScene(battle);
-        doc().SetScene(battle, SceneType::Battle);
     }
     BattleScene* battle = nullptr;
 };

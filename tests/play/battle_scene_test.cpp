@@ -344,8 +344,8 @@ TEST_F(BattleOffline, SecondsPerKillOfZeroGiveNoKillsAndTooManyKillsStopAtTheLim
         // own monster of 0 hit points dies later and counts apart.
         const std::vector<std::string> popup = LayerCalls("CreatePopupBackProg");
         ASSERT_EQ(popup.size(), 1u);
-        const std::string kills = "CreatePopupBackProg(" + Number(c.kills).getString() + ",";
-        EXPECT_EQ(popup[0].compare(0, kills.size(), kills), 0) << popup[0];
+        EXPECT_EQ(popup[0].substr(0, popup[0].find(',')),
+                  "CreatePopupBackProg(" + std::to_string(Number(c.kills).getFullInt64()));
     }
 }
 
@@ -357,11 +357,11 @@ TEST_F(BattleOffline, AfterAWorldStageTheGoldIsCreditedWithoutThePopup) {
     stats().awayDps = Number(100);
     const Share::WorldStage* stage = gd().getWorldStageData(1, 2);
     ASSERT_NE(stage, nullptr);
-    BattleScene* back = Start([&] { return RecordingBattle::create(stage, gd().battleParty, 1); });
+    BattleScene* back = Start([&] { return BattleScene::create(stage, gd().battleParty, 1); });
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(gd().getMoney(), Number(3420));
     EXPECT_TRUE(LayerCalls("CreatePopupBackProg").empty());
-    EXPECT_EQ(LayerCalls("initWorldPopup"), std::vector<std::string>{"initWorldPopup(1-2,0,1)"});
+    EXPECT_EQ(LayerCalls("initWorldPopup"), std::vector<std::string>{"initWorldPopup(1,2,0,1)"});
 }
 
 TEST_F(BattleOffline, AfterTheRaidTheAwayTimeCountsFromTheRaidsStart) {
@@ -371,7 +371,7 @@ TEST_F(BattleOffline, AfterTheRaidTheAwayTimeCountsFromTheRaidsStart) {
     account->current_time = account->last_battle + 3600;
     account->worldbossStartTime = account->current_time - 1050;  // 100 kills
     stats().awayDps = Number(100);
-    BattleScene* back = Start([] { return RecordingBattle::create(true); });
+    BattleScene* back = Start([] { return BattleScene::create(true); });
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(gd().getMoney(), Number(1000));
     EXPECT_FALSE(back->fromWorldboss);

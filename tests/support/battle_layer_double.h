@@ -4,8 +4,9 @@
 // the calls below are recorded in `calls` (one text per call, such as
 // "OpenMenuWorldStage(2,1,0)" or "CreatePopupBackProg(342,3,420)": numbers
 // as their display text) instead of acting. The popup flags are still kept,
-// and InappReward still goes to the real layer (a subclass may record it
-// first). Header only: the folders that use it link the battle screen.
+// and InappReward and ServerWait still go to the real layer (recorded first),
+// so a purchase is granted through the scene's answers. ScopedBattleLayerDouble makes it the layer
+// the battle scene builds. Header only: the folders that use it link the battle screen.
 #include <functional>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "battle_ui/battle_ui_layer.h"
 #include "core/number.h"
+#include "engine/node.h"
 #include "play/battle_monster.h"
 
 namespace testsupport {
@@ -58,19 +60,25 @@ public:
     void update(float) override { ++updateCount; }
     void initWorldPopup(const Share::WorldStage* stage, const Party& party, int button) override {
         std::string where = stage != nullptr
-                                ? std::to_string(stage->area) + "-" + std::to_string(stage->stage)
+                                ? std::to_string(stage->area) + "," + std::to_string(stage->stage)
                                 : "none";
         calls.push_back("initWorldPopup(" + where + "," + std::to_string(party.size()) + "," +
                         std::to_string(button) + ")");
     }
     void initWorldbossPopup() override { calls.push_back("initWorldbossPopup()"); }
     void CreatePopupBackProg(Number kills, Number gold) override {
-        calls.push_back("CreatePopupBackProg(" + kills.getString() + "," + gold.getString() + ")");
+        calls.push_back("CreatePopupBackProg(" + std::to_string(kills.getFullInt64()) + "," +
+                        gold.getString() + ")");
     }
     void CreatePopupGameExit() override { calls.push_back("CreatePopupGameExit()"); }
     void ClosePopupAll() override { calls.push_back("ClosePopupAll()"); }
-    // What one goblin gave, by value:
-    // "CreatePopupGoblinReward(<gold>,<gems>,<hero>x<n>;...,<weapon>x<n>;...)".
+    // Recorded, then the real wait: the scene's answers still finish it.
+    void ServerWait(bool start, int action, Callback callback, int overlayKind) override {
+        calls.push_back("ServerWait(" + std::string(start ? "1" : "0") + "," +
+                        std::to_string(action) + "," + std::to_string(overlayKind) + ")");
+        BattleUILayer::ServerWait(start, action, std::move(callback), overlayKind);
+    }
+
     void CreatePopupGoblinReward(const GoblinRewardData* reward) override {
         if (reward == nullptr) {
             calls.push_back("CreatePopupGoblinReward(none)");
@@ -87,13 +95,20 @@ public:
                         std::to_string(reward->cashCount) + "," + stones(reward->characterStones) +
                         "," + stones(reward->weaponStones) + ")");
     }
-    void ServerWait(bool start, int action, Callback callback, int overlayKind) override {
-        calls.push_back("ServerWait(" + std::string(start ? "1" : "0") + "," +
-                        std::to_string(action) + "," + std::to_string(overlayKind) + ")");
-    }
 
     int updateCount = 0;
     std::vector<std::string> calls;
+};
+
+// While it lives, the battle scene gets a double as its layer.
+class ScopedBattleLayerDouble {
+public:
+    ScopedBattleLayerDouble() {
+        BattleUILayer::SetFactory([] { return eng::CreateNode<BattleLayerDouble>(); });
+    }
+    ~ScopedBattleLayerDouble() { BattleUILayer::SetFactory(nullptr); }
+    ScopedBattleLayerDouble(const ScopedBattleLayerDouble&) = delete;
+    ScopedBattleLayerDouble& operator=(const ScopedBattleLayerDouble&) = delete;
 };
 
 }  // namespace testsupport

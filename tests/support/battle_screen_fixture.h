@@ -1,17 +1,20 @@
 #pragma once
 // The battle screen as a player meets it: the packaged text tables, layouts
 // and sample design (the stand-in server's share data), an account at a
-// chosen tutorial progress, and a running battle scene whose interface layer
-// is the real one. The scene is current before it enters, so the layer has
-// its scene; requests stay in the queue until frames run (the server address
-// refuses connections), so a test reads each action's payload from the
-// queue. Helpers press the back key, tap, step frames and read the sounds.
+// chosen tutorial progress, and the real battle scene with its real layer,
+// current before it enters so the layer has its scene. Requests stay in the
+// queue (its update is stopped), so a test reads each action's payload from
+// the queue; RunQueue sends them. Helpers press the back key, step frames and
+// read the sounds.
 //
 // Header only; the including test folder links the battle screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app_fixture.h"
@@ -19,19 +22,20 @@
 #include "app/json_helper.h"
 #include "app/network.h"
 #include "app/server_action.h"
-#include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/alarms_help.h"
+#include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
-#include "battle_ui/upgrade_popups.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/upgrade_popups.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/file_utils.h"
+#include "engine/scheduler.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/widget_test_aids.h"
 #include "play/battle_scene.h"
@@ -41,27 +45,13 @@
 
 namespace battletest {
 
-// The battle scene of the tests: its layer is the real one, and a waited
-// action's successful answer finishes the layer's wait as the battle does.
+// The battle scene with the real layer; it notes every action it queues.
 class ScreenScene : public BattleScene {
 public:
-    // Without the battle's own set-up (monster, units, its layer, the
-    // offline gold and the sync): the tests drive the layer alone.
-    ScreenScene() : BattleScene(NoSetUp{}) {}
-    bool init() override {
-        if (!BattleScene::init()) {
-            return false;
-        }
-        layer = BattleUILayer::create();
-        addChild(layer, 51);
-        uiLayer = layer;
-        return true;
-    }
     void DoNetwork(int action, std::unique_ptr<HttpPayload> payload) override {
         sent.push_back(action);
-        Network::getInstance()->AddQueue(action, std::move(payload), nullptr, SceneType::Battle);
+        BattleScene::DoNetwork(action, std::move(payload));
     }
-    BattleUILayer* layer = nullptr;
     std::vector<int> sent;  // every action queued, in order
 };
 
@@ -89,7 +79,11 @@ protected:
         for (const auto& quest : gd().shareData.dailyQuests) {
             fixture::AddDailyQuest(gd(), quest.first, 0, false);
         }
-        Network::getInstance()->setServerAddress("http://127.0.0.1:1");
+        // The queue keeps what the screen asks for; nothing leaves unless a
+        // test runs the queue (RunQueue).
+        Network* net = Network::getInstance();
+        net->setServerAddress("http://127.0.0.1:1");
+        eng::Director::Instance().getScheduler().unscheduleUpdate(static_cast<const void*>(net));
     }
 
     void TearDown() override {
@@ -114,12 +108,33 @@ protected:
             director.replaceScene(scene, 0.0f);
         }
         director.stepFrame();
-        layer = scene->layer;
+        layer = scene->uiLayer;
+        // Entering shows the offline earnings: taken, as a player would.
+        if (layer != nullptr && layer->popupWait != nullptr) {
+            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
+                                             eng::TouchEventType::kEnded);
+            Frames(6);
+        }
+        scene->sent.clear();
         ClearQueue();
         eng::AudioEngine::Instance().ClearEvents();
     }
 
     void Frames(int n) { eng::Director::Instance().stepFrames(n); }
+    // Frames with the queue running (and short pauses for the HTTP worker)
+    // until `done` holds; false when it did not within the limit.
+    bool RunQueue(const std::function<bool()>& done, int limitMs = 10000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return done();
+            }
+            Network::getInstance()->update(1.0f / 30.0f);
+            eng::Director::Instance().stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     void Back() { layer->ClosePopupAll(); }
 
     // ---- the request queue ----

@@ -359,8 +359,8 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
     for (const char* line :
          {"returning player, steps: battle, menu,", "30 game seconds of battle",
           "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
-          "battle: in the battle at stage 300 (top stage 300)", "step menu: not built yet, skipped",
-          "session ended: play reached, every step done"}) {
+          "battle: in the battle at stage 300 (top stage 300)", "step menu: done",
+          "step hud: not built yet, skipped", "session ended: play reached, every step done"}) {
         EXPECT_TRUE(Has(veteran, line)) << "missing \"" << line << "\" in:\n" << veteran;
     }
     EXPECT_FALSE(Has(veteran, "scene: prologue")) << veteran;
@@ -380,6 +380,23 @@ TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
         EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
+TEST_F(PlayThrough, TheVeteranSlidesTheMenuAndCancelsTheExitDialog) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,menu", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"player: taps CheckBox_Slide_Menu", "menu: slid open to x 130, the HUD off",
+          "menu: slid shut to x -78, the HUD on", "player: presses the back key",
+          "menu: exit dialog \"Leave the game?\"", "player: taps Btn_Cancel",
+          "menu: the exit dialog closed, the battle goes on", "step menu: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The slide button is tapped twice, once each way.
+    EXPECT_EQ(Count(out, "player: taps CheckBox_Slide_Menu"), 2) << out;
 }
 
 TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
@@ -431,13 +448,22 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
         EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "toast: ")) << out;
+    // The tutorial's notice is confirmed before the taps; every other popup
+    // is one the battle step answers.
+    const size_t notice =
+        out.find("battle: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"");
+    ASSERT_NE(notice, std::string::npos) << out;
+    EXPECT_NE(out.find("player: confirms with Btn_Ok", notice), std::string::npos) << out;
+    EXPECT_LT(notice, out.find("battle: tally at 10 s")) << out;
+    EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
     // The popups the battle opens by itself: the tutorial's notice, each
     // goblin's reward (closed once its panel shows) and the fairy's gift.
     for (size_t at = out.find("popup: "); at != std::string::npos;
          at = out.find("popup: ", at + 1)) {
         const std::string layout = out.substr(at + 7, out.find('\n', at) - at - 7);
         EXPECT_TRUE(layout == "Common_Popup" || layout == "Popup_Goblin_Reward" ||
-                    layout == "Popup_Fairy_AD")
+                    layout == "Popup_Fairy_AD" || layout == "PopupEventPurchase" ||
+                    layout == "PopupHeroReward")
             << layout;
     }
     if (Has(out, "popup: Popup_Goblin_Reward")) {
@@ -506,7 +532,7 @@ TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTi
         << out;
     for (const char* line :
          {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
-          "battle asks its layer: CreatePopupBackProg(", "player: turns auto-move on",
+          "popup: Popup_User_Connect", "player: confirms with Btn_Ok", "player: turns auto-move on",
           "battle: boss fight at stage 300, hit points ",
           "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
           "player: taps the fairy", " 1 fairies, ",
@@ -531,6 +557,44 @@ TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSess
     EXPECT_TRUE(Has(out, "toast: UI -- Child Not Found( Bg_Reeds-Pos_Ambient1 )")) << out;
     EXPECT_TRUE(Has(out, "a layout lacks a widget the game looks for")) << out;
     EXPECT_TRUE(Has(out, "session ended: FAILED in step battle")) << out;
+}
+
+TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,raid-fight", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {
+             "raid-fight: a free raid with the battle party (2 heroes)",
+             "request  Start_Worldboss (",
+             "raid-fight: boss 1 (weak point 1), 2 heroes, 60 taps break a shield",
+             "raid-fight: shield 1 up",
+             "raid-fight: shield 1 ",
+             "raid-fight: shield 3 ",
+             "request  Worldboss_Result (hashed",
+             "raid-fight: total ",
+             "raid-fight: ranking 1, today's damage ",
+             "player: taps Btn_GotoLobby",
+             "raid-fight: back in the battle",
+             "step raid-fight: done",
+             "session ended: play reached, every step done",
+         }) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The three raid answers, in the order they were sent, each with result 0.
+    size_t result = out.find("Worldboss_Result (hashed");
+    size_t ranker = out.find("request  Get_Ranker (");
+    size_t ranking = out.find("request  Get_Ranking (");
+    ASSERT_NE(result, std::string::npos);
+    ASSERT_NE(ranker, std::string::npos);
+    ASSERT_NE(ranking, std::string::npos);
+    EXPECT_LT(result, ranker);
+    EXPECT_LT(ranker, ranking);
+    for (size_t at : {result, ranker, ranking}) {
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        EXPECT_NE(line.find("result 0"), std::string::npos) << line;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
 
 }  // namespace
