@@ -7,13 +7,16 @@
 #include "app/network.h"
 #include "app/server_action.h"
 #include "battle_ui/alarms_help.h"
+#include "battle_ui/artifact_popups.h"
 #include "battle_ui/battle_ui_parts.h"
+#include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/rebirth_popups.h"
 #include "battle_ui/upgrade_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -289,11 +292,14 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupWait == part) {
         popupWait = nullptr;
     }
-    StandInPopup** singles[] = {
-        &popupSuperRebirth,      &popupMinePlace,       &popupAutoTicket,
-        &popupEvolCharacter,     &popupEvolWeapon,      &popupWorldbossMainAlert,
-        &popupWorldbossNickName, &popupWorldbossReward, &popupWorldbossYesterdayResult,
-        &popupWeaponInfo};
+    if (popupSuperRebirth == part) {
+        popupSuperRebirth = nullptr;
+    }
+    StandInPopup** singles[] = {&popupMinePlace,          &popupAutoTicket,
+                                &popupEvolCharacter,      &popupEvolWeapon,
+                                &popupWorldbossMainAlert, &popupWorldbossNickName,
+                                &popupWorldbossReward,    &popupWorldbossYesterdayResult,
+                                &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
             *field = nullptr;
@@ -485,7 +491,8 @@ void BattleUILayer::CreatePopupRebirth() {
                     nullptr, nullptr);
         return;
     }
-    StandInPopup* popup = NewStandIn(this, "PopupRebirth", "PopupRebirth()");
+    auto* popup = new PopupRebirth();
+    popup->Init(this);
     popups[PopupType::Rebirth] = popup;
     AddPart(popup, kZPopup);
 }
@@ -496,15 +503,16 @@ void BattleUILayer::CreatePopupActifact() {
         CreatePopup(UIPopupCommon::OkOnly, DialogText("ActifactCommonPopup"), nullptr, nullptr);
         return;
     }
-    StandInPopup* popup = NewStandIn(this, "PopupActifact", "PopupActifact()");
+    auto* popup = new PopupActifact();
+    popup->Init(this);
     popups[PopupType::Actifact] = popup;
     AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupActifactInfo(Resource::Statue* statue) {
-    std::string id = statue != nullptr ? std::to_string(statue->share_statue_index) : "none";
-    StandInPopup* popup = NewStandIn(this, "PopupActifactInfo", "PopupActifactInfo(" + id + ")");
+    auto* popup = new PopupActifact::PopupActifactInfo();
     popups[PopupType::ActifactInfo] = popup;
+    popup->Init(this, statue);
     AddPart(popup, kZResultPopup);
 }
 
@@ -546,10 +554,12 @@ void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupSuperRebirthConfirm(Number stones, Callback) {
-    OpenSingle(
-        NewStandIn(this, "PopupSuperRebirth", "PopupSuperRebirth(" + stones.getString() + ")"),
-        &popupSuperRebirth, PopupCheckerSlot::SuperRebirth, kZDialog);
+void BattleUILayer::CreatePopupSuperRebirthConfirm(Number stones, Callback callback) {
+    auto* popup = new PopupSuperRebirth();
+    popup->Init(this, stones, std::move(callback));
+    popupSuperRebirth = popup;
+    SetPopupChecker(PopupCheckerSlot::SuperRebirth, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreatePopupShopReset(int shopType) {
@@ -681,12 +691,9 @@ void BattleUILayer::CreatePopupExchange(int kind, void*, int count) {
 }
 
 void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
-    std::string what = "none";
-    if (reward != nullptr) {
-        what = reward->money.getString() + "," + std::to_string(reward->cashCount);
-    }
-    OpenSingle(NewStandIn(this, "PopupGoblinReward", "PopupGoblinReward(" + what + ")"), nullptr,
-               -1, kZResultPopup);
+    auto* popup = new PopupGoblinReward();
+    popup->Init(this, reward);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupHeroReward() {
@@ -695,9 +702,9 @@ void BattleUILayer::CreatePopupHeroReward() {
 }
 
 void BattleUILayer::CreatePopupRebirthResult(int type, Number stones) {
-    OpenSingle(NewStandIn(this, "RebirthResult",
-                          "RebirthResult(" + std::to_string(type) + "," + stones.getString() + ")"),
-               nullptr, -1, kZPopup);
+    auto* popup = new PopupRebirth::RebirthResult();
+    popup->Init(this, type, stones);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupCredit() {
@@ -715,15 +722,18 @@ void BattleUILayer::CreatePopupTutoWorldboss() {
 }
 
 void BattleUILayer::CreatePopupFairyAD(Number gold) {
-    OpenSingle(NewStandIn(this, "PopupFairyAD", "PopupFairyAD(" + gold.getString() + ")"), nullptr,
-               -1, kZPopup);
+    auto* popup = new PopupFairyAD();
+    popup->Init(this, gold);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreateEventPopup(int eventType) {
     if (eventType != 0) {
         return;
     }
-    OpenSingle(NewStandIn(this, "EventGoblin", "EventGoblin()"), nullptr, -1, kZEvent);
+    auto* goblin = new EventGoblin();
+    goblin->Init(this);
+    AddPart(goblin, kZEvent);
 }
 
 void BattleUILayer::CreateTutoWorld() {
@@ -952,7 +962,12 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(SuperRebirth)) {
-        return PressButton(popupSuperRebirth, 1);
+        if (popupSuperRebirth != nullptr) {
+            popupSuperRebirth->ButtonCallback(popupSuperRebirth->cancelButton,
+                                              eng::TouchEventType::kEnded,
+                                              PopupSuperRebirth::Cancel);
+        }
+        return;
     }
     if (on(PopupCheckerSlot::MinePlace)) {
         return PressButton(popupMinePlace, 3);
@@ -1194,34 +1209,4 @@ void BattleUILayer::ReplaceSceneWorldboss(const Party& party) {
         scene->ExitScene();
     }
     Doc().ReplaceSceneWorldboss(party);
-}
-
-// ---- GetItemList ----
-
-eng::Widget* BattleUILayer::GetItemList::getWidget() {
-    eng::Layout* row = eng::Layout::create();
-    row->setName("GetItemList");
-    row->setContentSize(eng::Size(500.0f, 100.0f));
-    return row;
-}
-
-void BattleUILayer::GetItemList::InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage,
-                                               TouchHandler callback) {
-    Init(layer, parent, getWidget());
-    kind = Stage;
-    this->area = area;
-    this->stage = stage;
-    this->callback = std::move(callback);
-}
-
-void BattleUILayer::GetItemList::InitWithGoblin(UILayer* layer, UIRoot* parent) {
-    Init(layer, parent, getWidget());
-    kind = Goblin;
-}
-
-void BattleUILayer::GetItemList::InitWithRandomBox(UILayer* layer, UIRoot* parent,
-                                                   TouchHandler callback) {
-    Init(layer, parent, getWidget());
-    kind = RandomBox;
-    this->callback = std::move(callback);
 }

@@ -153,6 +153,13 @@ public:
     class PopupSkill;
     class TutorialRoot;
     class TutorialWorld;
+    // rebirth_popups.h, artifact_popups.h, goblin_fairy_events.h
+    class PopupRebirth;
+    class PopupSuperRebirth;
+    class PopupActifact;
+    class EventGoblin;
+    class PopupGoblinReward;
+    class PopupFairyAD;
     class GetItemList;
     // the shop and the quest page (menu_shop.h, menu_quest.h)
     class MenuShop;
@@ -421,7 +428,7 @@ public:
     UIPopupCommon* exitPopup = nullptr;
     PopupHelp* popupHelp = nullptr;
     PopupWait* popupWait = nullptr;
-    StandInPopup* popupSuperRebirth = nullptr;
+    PopupSuperRebirth* popupSuperRebirth = nullptr;
     PopupDaily* popupDaily = nullptr;
     StandInPopup* popupMinePlace = nullptr;
     PopupQuestReward* popupQuestReward = nullptr;
@@ -467,22 +474,4 @@ private:
     std::vector<UIRoot*> parts_;
     TouchHandler exitCancel_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
-};
-
-// A where-to-get row (a world stage, the goblin, the chest shop).
-class BattleUILayer::GetItemList : public UIListRoot {
-public:
-    enum Kind { Stage = 0, Goblin = 1, RandomBox = 2 };
-
-    using UIListRoot::Init;
-    void InitWithStage(UILayer* layer, UIRoot* parent, int area, int stage, TouchHandler callback);
-    void InitWithGoblin(UILayer* layer, UIRoot* parent);
-    void InitWithRandomBox(UILayer* layer, UIRoot* parent, TouchHandler callback);
-    // The row widget.
-    static eng::Widget* getWidget();
-
-    int kind = -1;
-    int area = 0;
-    int stage = 0;
-    TouchHandler callback;
 };

@@ -4,12 +4,12 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupMinePlace, PopupFairyAD, ...), an empty popup whose "Main" panel
+//   PopupMinePlace, PopupExchange, ...), an empty popup whose "Main" panel
 //   holds one button "Btn_0". It keeps the call it was opened with
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the
-//   real ones. A result popup without a flag (goblin and fairy rewards, the
-//   special offer, ...) also closes on its button.
+//   real ones. A result popup without a flag (the hero reward, ...) also
+//   closes on its button.
 // - The hero panel of the HUD, the tutorial root (which takes no touch, so a
 //   first run's battle plays on) and the world tutorial: empty parts that
 //   count their updates.
@@ -39,7 +39,7 @@ public:
     void Clear() override;
 
     std::string name;
-    std::string opened;             // the factory call, such as "PopupFairyAD(500)"
+    std::string opened;             // the factory call, such as "PopupMinePlace(2)"
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;

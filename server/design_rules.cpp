@@ -61,6 +61,9 @@ void DesignRules::Load(const JsonValue* share_data, const JsonValue* event_data)
             d.max_lv = GetInt(e, "max_lv");
             d.upgrade_price = GetInt(e, "upgrade_price");
             d.upgrade_price_ratio = GetFloat(e, "upgrade_price_ratio");
+            d.abil_type = GetInt(e, "abil_type");
+            d.abil_data = GetFloat(e, "abil_data");
+            d.abil_data_ratio = GetFloat(e, "abil_data_ratio");
         });
         ForEach(s, "mine", [this](const JsonValue& e) {
             mine_price[GetInt(e, "index")] = GetNumber(e, "price");
@@ -207,6 +210,48 @@ int DesignRules::StatueSellPrice(int index, int lv, int owned_count) const {
     int price = statue_remove_price +
                 static_cast<int>(StatuePayBack(index, lv, owned_count) * statue_remove_add_price);
     return price < statue_remove_price_max ? price : statue_remove_price_max;
+}
+
+int DesignRules::RebirthStonePercent(const std::map<int, int>& owned_levels) const {
+    const int kRebirthStoneAbility = 16;
+    int percent = 0;
+    for (const auto& owned : owned_levels) {
+        auto it = statues.find(owned.first);
+        if (it == statues.end() || it->second.abil_type != kRebirthStoneAbility) {
+            continue;
+        }
+        const StatueDesign& d = it->second;
+        float value = d.abil_data + static_cast<float>(owned.second - 1) * d.abil_data_ratio;
+        percent = static_cast<int>(static_cast<float>(percent) + value);
+    }
+    return percent;
+}
+
+Number DesignRules::RebirthStones(int click_lv, int stage_lv, int heroes, int grade_sum,
+                                  int stone_percent) {
+    int d = click_lv - 500;
+    Number touch((d / 50 + 1) * (d / 500 + 1));
+    int stage_score = stage_lv > 101 ? (stage_lv - 101) / 5 : 0;
+    int e = (grade_sum / 30 + 34) * heroes * stage_score;
+    Number basic(e / 2000);
+    Number coefficient(e / 10000);
+    if (basic < Number(1)) {
+        basic = Number(1);
+    }
+    if (coefficient < Number(1)) {
+        coefficient = Number(1);
+    }
+    int stage_coefficient = stage_lv / 100;
+    if (stage_coefficient == 0) {
+        stage_coefficient = 1;
+    }
+    Number total = (touch + basic * coefficient) * static_cast<float>(stage_coefficient);
+    return total * (static_cast<float>(stone_percent) / 100.0f + 1.0f);
+}
+
+int DesignRules::SuperRebirthRatio() const {
+    int ratio = static_cast<int>(super_rebirth_ratio);
+    return ratio > 0 ? ratio : 1;
 }
 
 int DesignRules::WorldbossOfDay(long long day_number) const {

@@ -17,6 +17,9 @@ struct StatueDesign {
     int max_lv = 0;
     int upgrade_price = 0;
     float upgrade_price_ratio = 0.0f;
+    int abil_type = 0;
+    float abil_data = 0.0f;
+    float abil_data_ratio = 0.0f;
 };
 
 struct WorldStageDesign {
@@ -97,6 +100,17 @@ struct DesignRules {
     int StatueUpgradePrice(int index, int lv) const;
     int StatuePayBack(int index, int lv, int owned_count) const;
     int StatueSellPrice(int index, int lv, int owned_count) const;
+    // The rebirth-stone bonus percent of owned statues (index -> level):
+    // their rebirth-stone ability (kind 16) summed, truncated at each step.
+    int RebirthStonePercent(const std::map<int, int>& owned_levels) const;
+    // The stones a normal rebirth pays, the game's preview over the tap
+    // level, stage level, owned heroes, their grade sum and the statues'
+    // percent (32-bit integer steps, then the big-number products).
+    static Number RebirthStones(int click_lv, int stage_lv, int heroes, int grade_sum,
+                                int stone_percent);
+    // The super-rebirth multiplier the game shows: the ratio as a whole
+    // number, at least 1.
+    int SuperRebirthRatio() const;
 };
 
 }  // namespace bwserver

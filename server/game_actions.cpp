@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -1299,14 +1300,25 @@ int Runner::Run() {
             if (!ReqInt("type", &a) || (a != 0 && a != 1)) {
                 return kResultBadArgument;
             }
-            int stones = std::max(1, UserInt("stage_lv") / 10);
+            // the game's own preview of the stones, over the run given up
+            std::map<int, int> statue_levels;
+            for (const auto& s : List("statue").GetArray()) {
+                statue_levels[GetInt(s, "share:statue:index")] = GetInt(s, "lv");
+            }
+            int heroes = 0;
+            int grade_sum = 0;
+            for (const auto& c : List("character").GetArray()) {
+                ++heroes;
+                grade_sum += GetInt(c, "grade");
+            }
+            Number stones = DesignRules::RebirthStones(
+                UserInt("click_lv"), UserInt("stage_lv"), heroes, grade_sum,
+                in_.rules->RebirthStonePercent(statue_levels));
             if (a == 1) {
                 SpendCash(in_.rules->super_rebirth_price);
-                float ratio =
-                    in_.rules->super_rebirth_ratio > 0 ? in_.rules->super_rebirth_ratio : 1;
-                stones = static_cast<int>(static_cast<float>(stones) * ratio);
+                stones = stones * static_cast<float>(in_.rules->SuperRebirthRatio());
             }
-            AddUserInt("rebirth_stone", stones);
+            AddUserInt("rebirth_stone", std::max(0, stones.getFullInt()));
             AddUserInt("rebirth_num", 1);
             SetUserNumber("money", Number(0));
             SetUserInt("stage_lv", 1);

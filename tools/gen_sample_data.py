@@ -692,7 +692,7 @@ def build_share():
         ("shop_reset_price_add", 10), ("fairy_money_mul", 10), ("b_rbox_daily_max", 10),
         ("stamina_buy_max", 5), ("stamina_buy_price", 30), ("stamina_buy_price_add", 10),
         ("stamina_buy_num", 30), ("world_unlock_lv", WORLD_AREAS[0][2]),
-        ("ad_rbox_interval", 14400), ("rebirth_click_lv", 60), ("super_rebirth_price", 300),
+        ("ad_rbox_interval", 14400), ("rebirth_click_lv", 500), ("super_rebirth_price", 300),
         ("super_rebirth_ratio", 2.0), ("super_rebirth_event_ratio", 3.0),
         ("statue_remove_price", 10), ("statue_remove_add_price", 0.3),
         ("statue_remove_price_max", 500), ("worldboss_try_price", 50),

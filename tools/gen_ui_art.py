@@ -316,6 +316,9 @@ def main():
     shop_quest_art(records)
 
 
+    rebirth_artifact_art(records)
+
+
 # ---------------------------------------------------------------------------
 # The play field: backgrounds, the hero units' extra movements and buff bone,
 # the field's effects and its two fonts.
@@ -659,6 +662,26 @@ def shop_quest_art(records):
         for achievement in load(table, member):
             frames[achievement["Image"]] = SHOP_QUEST_ICON_SIZE
     add_frames("Image/Icons_0.plist", "Image/Icons_0.png", frames)
+
+
+# ---- Rebirth, artifacts and the goblin's reward ----
+
+# One-shot effects by index with their "Play" length in frames: the goblin
+# reward's burst (986), the rebirth (1003) and the artifact box (1004).
+REBIRTH_ARTIFACT_EFFECTS = {986: 20, 1003: 30, 1004: 24}
+ARTIFACT_IMAGE_SIZE = (100, 100)
+
+
+def rebirth_artifact_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index, frames in sorted(REBIRTH_ARTIFACT_EFFECTS.items()):
+        record = by_index[index]
+        movements = [(m, frames, False) for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    statues = load("data_statue.json", "Statue")
+    add_frames("Image/Icons_0.plist", "Image/Icons_0.png",
+               {s["Image"]: ARTIFACT_IMAGE_SIZE for s in statues})
 
 
 if __name__ == "__main__":

@@ -66,14 +66,14 @@ struct Confirm {
 };
 const std::vector<Confirm>& BattleConfirms() {
     static const std::vector<Confirm> confirms = {
-        {"Common_Popup", "Btn_Ok"},        // a one-button dialog (the tutorial's notice)
-        {"Popup_User_Connect", "Btn_Ok"},  // the gold earned while away (its panel
-                                           // shows 0.6 s after its effect)
-        {"Popup_SpecialDeal", "Exit"},     // the day's special offer
-        {"PopupGoblinReward", "Btn_0"},    // what a goblin gave
-        {"EventGoblin", "Btn_0"},          // the goblin a full tap gauge calls
-        {"PopupFairyAD", "Btn_0"},         // the fairy's gold, offered with an advert
-        {"PopupHeroReward", "Btn_0"},      // a hero for a cleared stage
+        {"Common_Popup", "Btn_Ok"},              // a one-button dialog (the tutorial's notice)
+        {"Popup_User_Connect", "Btn_Ok"},        // the gold earned while away (its panel
+                                                 // shows 0.6 s after its effect)
+        {"Popup_SpecialDeal", "Exit"},           // the day's special offer
+        {"Popup_Goblin_Reward", "Btn_Confirm"},  // what a goblin gave (its panel shows
+                                                 // 0.6 s after its effect)
+        {"Popup_Fairy_AD", "Btn_Confirm"},       // the fairy's gold, offered with an advert
+        {"PopupHeroReward", "Btn_0"},            // a hero for a cleared stage
     };
     return confirms;
 }

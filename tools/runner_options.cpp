@@ -245,6 +245,12 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "raid-fight") {
         return MakeRaidFightStep();
     }
+    if (name == "rebirth") {
+        return MakeRebirthStep();
+    }
+    if (name == "artifacts") {
+        return MakeArtifactsStep();
+    }
     return nullptr;
 }
 

@@ -69,4 +69,10 @@ std::unique_ptr<Step> MakeWorldStageStep();
 // battle through the result's lobby button.
 std::unique_ptr<Step> MakeRaidFightStep();
 
+// "rebirth": a rebirth through the tap HUD's popup, its confirmation and
+// its result; "artifacts": the artifact popup's box opened with the stones
+// the rebirth gave. The last two steps of the returning player's session.
+std::unique_ptr<Step> MakeRebirthStep();
+std::unique_ptr<Step> MakeArtifactsStep();
+
 }  // namespace runner

@@ -7,6 +7,7 @@
 
 #include "app/document.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/goblin_fairy_events.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"

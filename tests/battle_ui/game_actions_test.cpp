@@ -141,7 +141,7 @@ TEST_F(GameActionsTest, TheFairyGiftPaysAPayerAtOnceAndOffersTheOthersTheAdvert)
         bool offer = false;
         bool banner = false;
         for (eng::Node* child : layer->getRootWidget()->getChildren()) {
-            offer = offer || child->getName() == "PopupFairyAD";
+            offer = offer || child->getName() == "Popup_Fairy_AD";
             banner = banner || child->getName() == "AlarmMessage";
         }
         EXPECT_EQ(offer, c.offer);

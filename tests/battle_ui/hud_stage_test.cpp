@@ -127,7 +127,7 @@ TEST_F(StageHudTest, AFullGoblinGaugeShowsTheChargedGoblinAndCallsTheEventOnce) 
     EXPECT_TRUE(strip->goblinCharged->isVisible());
     EXPECT_FALSE(strip->goblinUncharged->isVisible());
     EXPECT_TRUE(Playing(strip->widget, "Goblin_Gauge_Charged"));
-    EXPECT_EQ(Opened("EventGoblin"), 1);
+    EXPECT_EQ(Opened("Event_Goblin"), 1);
     gd().updateUserData.goblinGauge = 0;
     Frame();
     EXPECT_EQ(strip->goblinState, Stage::Uncharged);
@@ -142,7 +142,7 @@ TEST_F(StageHudTest, WithoutAPositiveGoblinMaximumTheGaugeShowsFullAndCharged) {
     Frame();
     EXPECT_EQ(strip->goblinGauge->getPercent(), 100.0f);
     EXPECT_EQ(strip->goblinState, Stage::Charged);
-    EXPECT_EQ(Opened("EventGoblin"), 1);
+    EXPECT_EQ(Opened("Event_Goblin"), 1);
 }
 
 TEST_F(StageHudTest, FiveGoblinsTodayShowFiveOfFiveAndTheExpiredMark) {

@@ -460,6 +460,8 @@ TEST_F(ActionsTest, RebirthTradesTheRunForRebirthStones) {
     for (int i = 0; i < 19; ++i) {
         ASSERT_EQ(Post(12, WithUuid(uuid)).result, 0);
     }
+    // tap level 1000
+    ASSERT_EQ(Post(11, WithUuid(uuid, "\"lv\":999,\"price:n\":0,\"price:u\":0")).result, 0);
     Post(14, WithUuid(uuid,
                       "\"share:mastery:index\":7,\"lv\":3,\"money:n\":0,\"money:u\":0,"
                       "\"price:n\":1,\"price:u\":0"));
@@ -470,10 +472,19 @@ TEST_F(ActionsTest, RebirthTradesTheRunForRebirthStones) {
     EXPECT_EQ(GetInt(r.json, "click_lv"), 1);
     EXPECT_EQ(GetNumber(r.json, "money"), Number(0));
     EXPECT_EQ(r.json["mastery"].Size(), 0u);
-    EXPECT_EQ(GetInt(r.json, "rebirth_stone"), 6) << "stage 20 gives 2, times the super ratio 3";
+    EXPECT_EQ(GetInt(r.json, "rebirth_stone"), 69)
+        << "touch 22 + hero 1 at stage coefficient 1, times the super ratio 3";
     EXPECT_EQ(GetInt(r.json, "rebirth_num"), 1);
     EXPECT_EQ(GetInt(r.json, "cash"), 0) << "the super rebirth's 100 cash";
     EXPECT_EQ(GetInt(Account(uuid)["user"], "max_stage_lv"), 20);
+}
+
+TEST_F(ActionsTest, ARebirthBelowTheTapLevelOfTheFormulaPaysNothing) {
+    std::string uuid = Login();
+    Reply r = Post(56, WithUuid(uuid, "\"type\":0"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    EXPECT_EQ(GetInt(r.json, "rebirth_stone"), 0) << "tap level 1 previews -7: nothing is taken";
+    EXPECT_EQ(GetInt(r.json, "rebirth_num"), 1);
 }
 
 TEST_F(ActionsTest, ShopOffersArePaidInCoinsOrCashAndSoldOnce) {
@@ -557,7 +568,7 @@ TEST_F(ActionsTest, MinesDigAndPayTheirCrew) {
 
 TEST_F(ActionsTest, StatuesAreBoughtRaisedAndSoldWithRebirthStones) {
     std::string uuid = Login();
-    // 20 stages: a normal rebirth gives 2 stones
+    // 20 stages at tap level 1: a normal rebirth gives no stones
     for (int i = 0; i < 19; ++i) {
         Post(12, WithUuid(uuid));
     }

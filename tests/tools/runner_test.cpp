@@ -498,6 +498,19 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
     EXPECT_NE(out.find("player: confirms with Btn_Ok", notice), std::string::npos) << out;
     EXPECT_LT(notice, out.find("battle: tally at 10 s")) << out;
     EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
+    // The popups the battle opens by itself: the tutorial's notice, each
+    // goblin's reward (closed once its panel shows) and the fairy's gift.
+    for (size_t at = out.find("popup: "); at != std::string::npos;
+         at = out.find("popup: ", at + 1)) {
+        const std::string layout = out.substr(at + 7, out.find('\n', at) - at - 7);
+        EXPECT_TRUE(layout == "Common_Popup" || layout == "Popup_Goblin_Reward" ||
+                    layout == "Popup_Fairy_AD" || layout == "PopupEventPurchase" ||
+                    layout == "PopupHeroReward")
+            << layout;
+    }
+    if (Has(out, "popup: Popup_Goblin_Reward")) {
+        EXPECT_TRUE(Has(out, "player: confirms with Btn_Confirm")) << out;
+    }
     EXPECT_GT(LastNumberAfter(out, "kills "), 0) << out;
     EXPECT_GT(LastNumberAfter(out, "coins "), 0) << out;
     // The swipe over the landing band picks coins up before they collect
@@ -522,6 +535,36 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
         << json;
     ASSERT_TRUE(account["user"].HasMember("stage_lv")) << json;
     EXPECT_EQ(account["user"]["stage_lv"].GetInt(), top) << json;
+}
+
+TEST_F(PlayThrough, TheVeteranIsRebornForThePreviewAndBuysAnArtifactWithTheStones) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,rebirth,artifacts", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"rebirth: preview ", "popup: RebirthConfirm", "request  Rebirth (", "step rebirth: done",
+          "artifacts: got ", "player: taps Btn_Exit", "step artifacts: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // the stones the server added are the preview the popup showed
+    const long long preview = LastNumberAfter(out, "rebirth: preview ");
+    EXPECT_GT(preview, 20) << "over the first box's price:\n" << out;
+    EXPECT_EQ(LastNumberAfter(out, "(the server added "), preview) << out;
+    EXPECT_TRUE(Has(out, ", 1 owned, stones ")) << out;
+    EXPECT_FALSE(Has(out, "toast: ")) << out;
+}
+
+TEST_F(PlayThrough, ANewAccountIsToldRebirthAndArtifactsAreNotYetOpen) {
+    std::string out;
+    ASSERT_EQ(Run(&out, {"--data", folder_ / "fresh", "--account", "fresh-player", "--clock",
+                         Clock(), "--steps", "rebirth,artifacts", "--play-seconds", "1"}),
+              runner::kReachedPlay)
+        << out;
+    EXPECT_TRUE(Has(out, "rebirth: not yet (RebirthCommonPopup)")) << out;
+    EXPECT_TRUE(Has(out, "artifacts: not yet (ActifactCommonPopup)")) << out;
+    EXPECT_EQ(Count(out, "not yet ("), 2) << out;
 }
 
 TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTimeout) {

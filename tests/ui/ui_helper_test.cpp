@@ -8,14 +8,22 @@
 #include <vector>
 
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/goblin_fairy_events.h"
+#include "core/format_checked.h"
 #include "engine/actions.h"
 #include "engine/armature.h"
 #include "engine/scroll_view.h"
 #include "play/animation_object.h"
+#include "support/battle_layer_double.h"
 #include "support/design_fixture.h"
 #include "ui_fixture.h"
 
 namespace {
+
+std::string Text(eng::Node* root, const std::string& path) {
+    auto* label = dynamic_cast<eng::BitmapText*>(eng::FindWidgetByPath(root, path));
+    return label != nullptr ? label->getString() : "<missing " + path + ">";
+}
 
 class UIHelperTest : public uitest::UITest {
 protected:
@@ -686,8 +694,22 @@ TEST_F(StoneGaugeTest, WeaponGauges) {
 // ---- factories ----
 
 TEST_F(UIHelperTest, TheWhereToGetListHoldsTheRowsAskedFor) {
+    // The rows open on the battle screen's layer; world stage 2-3 is the next
+    // one, open from stage level 40.
+    auto* battle = eng::CreateNode<testsupport::BattleLayerDouble>();
+    scene->addChild(battle);
+    Resource::Account& account = fixture::MakeAccount(gd());
+    account.stage_lv = 40;
+    account.worldStageLv = 22;
+    auto design = std::make_unique<Share::WorldStage>();
+    design->area = 2;
+    design->stage = 3;
+    design->unlock_lv = 40;
+    gd().shareData.worldStages[23] = std::move(design);
+
     eng::ListView* list = eng::ListView::create();
     list->setContentSize(eng::Size(500, 300));
+    list->setPosition(eng::Vec2(100, 100));
     layer->getRootWidget()->addChild(list);
     list->pushBackItem(eng::Layout::create());
     struct Case {
@@ -699,14 +721,17 @@ TEST_F(UIHelperTest, TheWhereToGetListHoldsTheRowsAskedFor) {
     };
     const Case cases[] = {
         {true, true, 2, 3, {0, 1, 2}}, {false, true, 0, 3, {2}}, {true, false, 2, 0, {1}},
-        {false, false, 1, 1, {0}},     {false, false, 0, 0, {}},
+        {false, false, 2, 3, {0}},     {false, false, 0, 0, {}},
     };
     for (const Case& c : cases) {
         std::map<int, UIRoot*> rows;
         int boxTaps = 0;
+        int stageTaps = 0;
+        battle->calls.clear();
         helper().CreateGetItemList(
-            layer, nullptr, list, rows, c.goblin, c.box,
-            [&boxTaps](eng::Widget*, eng::TouchEventType) { ++boxTaps; }, c.area, c.stage, nullptr);
+            battle, nullptr, list, rows, c.goblin, c.box,
+            [&boxTaps](eng::Widget*, eng::TouchEventType) { ++boxTaps; }, c.area, c.stage,
+            [&stageTaps](eng::Widget*, eng::TouchEventType) { ++stageTaps; });
         std::vector<int> keys;
         for (const auto& entry : rows) {
             keys.push_back(entry.first);
@@ -718,21 +743,58 @@ TEST_F(UIHelperTest, TheWhereToGetListHoldsTheRowsAskedFor) {
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->kind, c.keys[i]);
             EXPECT_EQ(list->getItem(static_cast<long>(i)), row->widget);
-            EXPECT_EQ(row->layer, layer);
+            EXPECT_EQ(row->layer, battle);
+            list->jumpToTop();
             if (row->kind == BattleUILayer::GetItemList::Stage) {
-                EXPECT_EQ(row->area, c.area);
-                EXPECT_EQ(row->stage, c.stage);
+                EXPECT_EQ(Text(row->widget, "Txt_StageName"), "2-3");
+                EXPECT_EQ(Text(row->widget, "Txt_AreaName"),
+                          FormatChecked("WorldStageTitle",
+                                        doc().getDataDialogString("WorldStageTitle"), {2}));
+                EXPECT_FALSE(eng::FindWidgetByPath(row->widget, "Image_Dark")->isVisible());
+                ASSERT_TRUE(eng::TapWidget(row->widget, "Btn_Go"));
+                EXPECT_EQ(battle->calls, std::vector<std::string>{"OpenMenuWorldStage(2,3,0)"});
+                EXPECT_EQ(stageTaps, 1);
+                ASSERT_EQ(platform_.Count("EventTracking"), 1);
+                EXPECT_EQ(platform_.Last("EventTracking")->Text(1), "EVOLVE_GO");
+                EXPECT_EQ(platform_.Last("EventTracking")->Text(2), "23");
+            }
+            if (row->kind == BattleUILayer::GetItemList::Goblin) {
+                EXPECT_EQ(Text(row->widget, "Txt_Content_1"), doc().getDataUiString("Goblin"));
             }
             if (row->kind == BattleUILayer::GetItemList::RandomBox) {
-                row->callback(nullptr, eng::TouchEventType::kEnded);
+                EXPECT_EQ(Text(row->widget, "Txt_Content_1"), doc().getDataUiString("Chest"));
+                ASSERT_TRUE(eng::TapWidget(row->widget, "Btn_Go"));
                 EXPECT_EQ(boxTaps, 1);
             }
+            platform_.ClearCalls();
         }
         for (const auto& entry : rows) {
             entry.second->Clear();
         }
         Frames(1);
     }
+
+    // a locked stage: dark, and its button does nothing
+    account.stage_lv = 39;
+    std::map<int, UIRoot*> rows;
+    int stageTaps = 0;
+    battle->calls.clear();
+    helper().CreateGetItemList(battle, nullptr, list, rows, false, false, nullptr, 2, 3,
+                               [&stageTaps](eng::Widget*, eng::TouchEventType) { ++stageTaps; });
+    ASSERT_EQ(rows.size(), 1u);
+    eng::Widget* row = rows[0]->widget;
+    EXPECT_TRUE(eng::FindWidgetByPath(row, "Image_Dark")->isVisible());
+    EXPECT_FALSE(eng::FindWidgetByPath(row, "Btn_Go")->isBright());
+    auto* go = dynamic_cast<eng::Button*>(eng::FindWidgetByPath(row, "Btn_Go"));
+    go->setBright(false);
+    static_cast<BattleUILayer::GetItemList*>(rows[0])->ButtonCallbackStage(
+        go, eng::TouchEventType::kEnded, 2, 3, nullptr);
+    EXPECT_TRUE(battle->calls.empty());
+    EXPECT_EQ(stageTaps, 0);
+    rows[0]->Clear();
+    Frames(1);
+    EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
+
     std::map<int, UIRoot*> none;
     helper().CreateGetItemList(layer, nullptr, nullptr, none, true, true, nullptr, 1, 1, nullptr);
     EXPECT_TRUE(none.empty());
