@@ -242,6 +242,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "raid-fight") {
         return MakeRaidFightStep();
     }
+    if (name == "shop" || name == "quests") {
+        return name == "shop" ? MakeShopStep() : MakeQuestsStep();
+    }
     return nullptr;
 }
 

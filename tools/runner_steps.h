@@ -64,4 +64,10 @@ std::unique_ptr<Step> MakeWorldStageStep();
 // battle through the result's lobby button.
 std::unique_ptr<Step> MakeRaidFightStep();
 
+// "shop" and "quests": the first coin offer bought on the shop's coin tab
+// until it shows sold out; the first daily quest complete (tapping on until
+// one is) claimed through its reward popup.
+std::unique_ptr<Step> MakeShopStep();
+std::unique_ptr<Step> MakeQuestsStep();
+
 }  // namespace runner
