@@ -1039,7 +1039,8 @@ int Runner::Run() {
             }
             AddUserInt("coin", GetInt(*mine, "reward_data"));
             SetInt(*mine, "reward_data", 0, alloc_);
-            SetInt(*mine, "update_time", static_cast<int>(in_.now), alloc_);
+            // The stored HP is untouched, so its time stays: the digging
+            // since the last save is still counted from it.
             Put("cash");
             Put("coin");
             PutRootList("mine", "mine");
@@ -1057,6 +1058,8 @@ int Runner::Run() {
             }
             SetNumber(*mine, "dps", GetNumber(req_, "dps"), alloc_);
             SetNumber(*mine, "hp", GetNumber(req_, "hp"), alloc_);
+            // The HP sent is the rock's now: it dates from this request.
+            SetInt(*mine, "update_time", static_cast<int>(in_.now), alloc_);
             if (change != 0) {
                 for (auto& hero : List("character").GetArray()) {
                     if (GetInt(hero, "place") == 2 && GetInt(hero, "pos") / 10 == a) {

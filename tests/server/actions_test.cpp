@@ -555,6 +555,25 @@ TEST_F(ActionsTest, MinesDigAndPayTheirCrew) {
     EXPECT_EQ(GetInt(r.json["mine"][0], "reward_data"), 0);
 }
 
+TEST_F(ActionsTest, AMinesTimeDatesItsStoredHp) {
+    std::string uuid = Login();
+    Reply r = Post(37, WithUuid(uuid, "\"share:mine:index\":1,\"money:n\":0,\"money:u\":0"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    const int opened = GetInt(r.json["mine"][0], "update_time");
+    // A crew placed later stores the HP of that moment, not of the opening.
+    utc_now_ += 100;
+    r = Post(39, WithUuid(uuid,
+                          "\"share:mine:index\":1,\"dps:n\":5,\"dps:u\":0,\"hp:n\":450,"
+                          "\"hp:u\":0,\"is_change\":0"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    EXPECT_EQ(GetInt(r.json["mine"][0], "update_time"), opened + 100);
+    // Collecting stores no HP, so the time stays.
+    utc_now_ += 50;
+    r = Post(38, WithUuid(uuid, "\"share:mine:index\":1"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    EXPECT_EQ(GetInt(r.json["mine"][0], "update_time"), opened + 100);
+}
+
 TEST_F(ActionsTest, StatuesAreBoughtRaisedAndSoldWithRebirthStones) {
     std::string uuid = Login();
     // 20 stages: a normal rebirth gives 2 stones
