@@ -33,6 +33,9 @@ enum DailyKind {
     kDailyCash = 10,
 };
 
+// The design mine's `type` that pays gems (any other pays coins).
+constexpr int kMineGems = 0;
+
 // Mail and box reward kinds.
 enum RewardKind {
     kRewardCash = 0,
@@ -1029,7 +1032,7 @@ int Runner::Run() {
             PutList("character");
             return kResultOk;
         }
-        case 38: {  // Mine_Reward: what was dug is paid in coins
+        case 38: {  // Mine_Reward: what was dug is paid in the design mine's kind
             if (!ReqInt("share:mine:index", &a)) {
                 return kResultBadArgument;
             }
@@ -1037,7 +1040,12 @@ int Runner::Run() {
             if (mine == nullptr) {
                 return kResultBadArgument;
             }
-            AddUserInt("coin", GetInt(*mine, "reward_data"));
+            auto kind = in_.rules->mine_type.find(a);
+            if (kind != in_.rules->mine_type.end() && kind->second == kMineGems) {
+                AddCash(GetInt(*mine, "reward_data"), true);
+            } else {
+                AddUserInt("coin", GetInt(*mine, "reward_data"));
+            }
             SetInt(*mine, "reward_data", 0, alloc_);
             // The stored HP is untouched, so its time stays: the digging
             // since the last save is still counted from it.

@@ -545,13 +545,22 @@ TEST_F(ActionsTest, MinesDigAndPayTheirCrew) {
     const JsonValue* hero = bwserver::FindElement(r.json["character"], "share:character:index", 2);
     EXPECT_EQ(GetInt(*hero, "place"), 2);
     EXPECT_EQ(GetInt(*hero, "pos"), 13);
+    // Nothing dug yet: what the player holds before.
+    r = Post(38, WithUuid(uuid, "\"share:mine:index\":1"));
+    const int cashBefore = GetInt(r.json, "cash");
+    const int coinBefore = GetInt(r.json, "coin");
+    const int dailyBefore = GetInt(r.json, "daily_get_cash");
     r = Post(36, WithUuid(uuid,
                           "\"mine\":[{\"share:mine:index\":1,\"num\":4,\"hp:n\":100,"
                           "\"hp:u\":0}]"));
     EXPECT_EQ(GetInt(r.json["mine"][0], "reward_data"), 4);
     EXPECT_EQ(GetInt(r.json["mine"][0], "lv"), 5);
     r = Post(38, WithUuid(uuid, "\"share:mine:index\":1"));
-    EXPECT_EQ(GetInt(r.json, "coin"), 4);
+    // Mine 1 is a gem mine (type 0): its rewards are gems, counted for the
+    // gem daily quest.
+    EXPECT_EQ(GetInt(r.json, "cash"), cashBefore + 4);
+    EXPECT_EQ(GetInt(r.json, "coin"), coinBefore);
+    EXPECT_EQ(GetInt(r.json, "daily_get_cash"), dailyBefore + 4);
     EXPECT_EQ(GetInt(r.json["mine"][0], "reward_data"), 0);
 }
 
