@@ -14,7 +14,9 @@
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_setting.h"
 #include "battle_ui/menu_shop.h"
 #include "battle_ui/rebirth_popups.h"
 #include "battle_ui/upgrade_popups.h"
@@ -476,9 +478,8 @@ void BattleUILayer::CreatePopupPostReward(int kind, int id, int count) {
         CreateEventGetWeapon(Data().getRWeaponData(id));
         return;
     }
-    StandInPopup* popup = NewStandIn(this, "PopupPost",
-                                     "PopupPost(" + std::to_string(kind) + "," +
-                                         std::to_string(id) + "," + std::to_string(count) + ")");
+    auto* popup = new PopupPost();
+    popup->Init(this, kind, id, count);
     popups[PopupType::Post] = popup;
     AddPart(popup, kZResultPopup);
 }
@@ -708,7 +709,9 @@ void BattleUILayer::CreatePopupRebirthResult(int type, Number stones) {
 }
 
 void BattleUILayer::CreatePopupCredit() {
-    OpenSingle(NewStandIn(this, "PopupCredit", "PopupCredit()"), nullptr, -1, kZDialog);
+    auto* credit = new PopupCredit();
+    credit->Init(this);
+    AddPart(credit, PopupCredit::kZCredit);
 }
 
 void BattleUILayer::CreatePopupTutoWorld() {

@@ -166,6 +166,13 @@ public:
     class MenuQuest;
     class PopupQuestReward;
     class PopupEventPurchase;
+    // the mailbox (menu_post.h)
+    class MenuPost;
+    class PopupPost;
+    // settings, ranking and credits (menu_setting.h)
+    class MenuSetting;
+    class MenuRanking;
+    class PopupCredit;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "app/document.h"
+#include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
+#include "battle_ui/menu_setting.h"
 #include "battle_ui/menu_shop.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -68,6 +70,12 @@ BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
             return new BattleUILayer::MenuShop();
         case BattleUILayer::MainMenu::Quest:
             return new BattleUILayer::MenuQuest();
+        case BattleUILayer::MainMenu::Message:
+            return new BattleUILayer::MenuPost();
+        case BattleUILayer::MainMenu::Setting:
+            return new BattleUILayer::MenuSetting();
+        case BattleUILayer::MainMenu::Rank:
+            return new BattleUILayer::MenuRanking();
         default:
             return new BattleUILayer::StandInPage(name);
     }
@@ -433,9 +441,8 @@ void BattleUILayer::MainMenu::PopupInit(int type) {
                     break;
                 case Message:
                     battle->GetPost([this, page] {
-                        auto* standIn = dynamic_cast<StandInPage*>(page);
-                        if (openPage == page && standIn != nullptr) {
-                            standIn->DataCallback();
+                        if (auto* post = dynamic_cast<MenuPost*>(page); openPage == page && post) {
+                            post->PostCallback();
                         }
                     });
                     break;

@@ -11,12 +11,22 @@
 //   it comes from the environment variable BW_REQUEST_HASH_SALT (read on first
 //   use), or from SetRequestHashSalt (a runner option or a test). It is never
 //   written to the log or shown.
+// - the operator's fan page and customer-service page, opened outside the
+//   game from the settings page: https defaults a build may replace
+//   (BW_FAN_PAGE_URL, BW_CUSTOMER_SERVICE_URL). The settings page's other
+//   web pages hang off the server's address.
 //
 // Main thread only.
 #include <string>
 
 #ifndef BW_DEFAULT_SERVER_ADDRESS
 #define BW_DEFAULT_SERVER_ADDRESS "http://127.0.0.1:8080/"
+#endif
+#ifndef BW_FAN_PAGE_URL
+#define BW_FAN_PAGE_URL "https://community.brackwater.example/fans"
+#endif
+#ifndef BW_CUSTOMER_SERVICE_URL
+#define BW_CUSTOMER_SERVICE_URL "https://support.brackwater.example/"
 #endif
 
 class Config {
@@ -25,6 +35,8 @@ public:
     static constexpr const char* kSaltVariable = "BW_REQUEST_HASH_SALT";
     // The salt is 8 lower-case ASCII letters, as the server expects.
     static constexpr size_t kSaltLength = 8;
+    static constexpr const char* kFanPageUrl = BW_FAN_PAGE_URL;
+    static constexpr const char* kCustomerServiceUrl = BW_CUSTOMER_SERVICE_URL;
 
     static const std::string& ServerAddress();
     static void SetServerAddress(const std::string& address);

@@ -34,6 +34,9 @@ enum DailyKind {
     kDailyCash = 10,
 };
 
+// The design mine's `type` that pays gems (any other pays coins).
+constexpr int kMineGems = 0;
+
 // Mail and box reward kinds.
 enum RewardKind {
     kRewardCash = 0,
@@ -1030,7 +1033,7 @@ int Runner::Run() {
             PutList("character");
             return kResultOk;
         }
-        case 38: {  // Mine_Reward: what was dug is paid in coins
+        case 38: {  // Mine_Reward: what was dug is paid in the design mine's kind
             if (!ReqInt("share:mine:index", &a)) {
                 return kResultBadArgument;
             }
@@ -1038,9 +1041,15 @@ int Runner::Run() {
             if (mine == nullptr) {
                 return kResultBadArgument;
             }
-            AddUserInt("coin", GetInt(*mine, "reward_data"));
+            auto kind = in_.rules->mine_type.find(a);
+            if (kind != in_.rules->mine_type.end() && kind->second == kMineGems) {
+                AddCash(GetInt(*mine, "reward_data"), true);
+            } else {
+                AddUserInt("coin", GetInt(*mine, "reward_data"));
+            }
             SetInt(*mine, "reward_data", 0, alloc_);
-            SetInt(*mine, "update_time", static_cast<int>(in_.now), alloc_);
+            // The stored HP is untouched, so its time stays: the digging
+            // since the last save is still counted from it.
             Put("cash");
             Put("coin");
             PutRootList("mine", "mine");
@@ -1058,6 +1067,8 @@ int Runner::Run() {
             }
             SetNumber(*mine, "dps", GetNumber(req_, "dps"), alloc_);
             SetNumber(*mine, "hp", GetNumber(req_, "hp"), alloc_);
+            // The HP sent is the rock's now: it dates from this request.
+            SetInt(*mine, "update_time", static_cast<int>(in_.now), alloc_);
             if (change != 0) {
                 for (auto& hero : List("character").GetArray()) {
                     if (GetInt(hero, "place") == 2 && GetInt(hero, "pos") / 10 == a) {

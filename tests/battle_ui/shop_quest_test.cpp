@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
 #include "play/help_monster.h"
@@ -354,10 +355,10 @@ TEST_F(ShopQuestTest, AnOfferShowsItsGoodsAndAsksForTheReceivedPopupThenBuys) {
         ClearQueue();
         ASSERT_TRUE(Tap(row->buy));
         auto* post =
-            dynamic_cast<BattleUILayer::StandInPopup*>(layer->getRegistryPopup(PopupType::Post));
+            dynamic_cast<BattleUILayer::PopupPost*>(layer->getRegistryPopup(PopupType::Post));
         ASSERT_NE(post, nullptr) << c.goods;
-        EXPECT_EQ(post->opened,
-                  "PopupPost(" + std::to_string(c.postKind) + "," + std::to_string(data) + ",3)");
+        EXPECT_EQ(std::vector<int>({post->kind, post->data, post->number}),
+                  std::vector<int>({c.postKind, data, 3}));
         EXPECT_NE(Body(ServerAction::Purchase_Shop_List).find(std::to_string(id)),
                   std::string::npos);
         Answer(ServerAction::Purchase_Shop_List);

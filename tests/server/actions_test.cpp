@@ -556,14 +556,42 @@ TEST_F(ActionsTest, MinesDigAndPayTheirCrew) {
     const JsonValue* hero = bwserver::FindElement(r.json["character"], "share:character:index", 2);
     EXPECT_EQ(GetInt(*hero, "place"), 2);
     EXPECT_EQ(GetInt(*hero, "pos"), 13);
+    // Nothing dug yet: what the player holds before.
+    r = Post(38, WithUuid(uuid, "\"share:mine:index\":1"));
+    const int cashBefore = GetInt(r.json, "cash");
+    const int coinBefore = GetInt(r.json, "coin");
+    const int dailyBefore = GetInt(r.json, "daily_get_cash");
     r = Post(36, WithUuid(uuid,
                           "\"mine\":[{\"share:mine:index\":1,\"num\":4,\"hp:n\":100,"
                           "\"hp:u\":0}]"));
     EXPECT_EQ(GetInt(r.json["mine"][0], "reward_data"), 4);
     EXPECT_EQ(GetInt(r.json["mine"][0], "lv"), 5);
     r = Post(38, WithUuid(uuid, "\"share:mine:index\":1"));
-    EXPECT_EQ(GetInt(r.json, "coin"), 4);
+    // Mine 1 is a gem mine (type 0): its rewards are gems, counted for the
+    // gem daily quest.
+    EXPECT_EQ(GetInt(r.json, "cash"), cashBefore + 4);
+    EXPECT_EQ(GetInt(r.json, "coin"), coinBefore);
+    EXPECT_EQ(GetInt(r.json, "daily_get_cash"), dailyBefore + 4);
     EXPECT_EQ(GetInt(r.json["mine"][0], "reward_data"), 0);
+}
+
+TEST_F(ActionsTest, AMinesTimeDatesItsStoredHp) {
+    std::string uuid = Login();
+    Reply r = Post(37, WithUuid(uuid, "\"share:mine:index\":1,\"money:n\":0,\"money:u\":0"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    const int opened = GetInt(r.json["mine"][0], "update_time");
+    // A crew placed later stores the HP of that moment, not of the opening.
+    utc_now_ += 100;
+    r = Post(39, WithUuid(uuid,
+                          "\"share:mine:index\":1,\"dps:n\":5,\"dps:u\":0,\"hp:n\":450,"
+                          "\"hp:u\":0,\"is_change\":0"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    EXPECT_EQ(GetInt(r.json["mine"][0], "update_time"), opened + 100);
+    // Collecting stores no HP, so the time stays.
+    utc_now_ += 50;
+    r = Post(38, WithUuid(uuid, "\"share:mine:index\":1"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    EXPECT_EQ(GetInt(r.json["mine"][0], "update_time"), opened + 100);
 }
 
 TEST_F(ActionsTest, StatuesAreBoughtRaisedAndSoldWithRebirthStones) {
