@@ -14,7 +14,10 @@
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/menu_world.h"
 #include "battle_ui/upgrade_popups.h"
+#include "battle_ui/world_popups.h"
+#include "battle_ui/world_tutorial.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/node.h"
@@ -289,11 +292,11 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupWait == part) {
         popupWait = nullptr;
     }
-    StandInPopup** singles[] = {
-        &popupSuperRebirth,      &popupMinePlace,       &popupAutoTicket,
-        &popupEvolCharacter,     &popupEvolWeapon,      &popupWorldbossMainAlert,
-        &popupWorldbossNickName, &popupWorldbossReward, &popupWorldbossYesterdayResult,
-        &popupWeaponInfo};
+    StandInPopup** singles[] = {&popupSuperRebirth,       &popupMinePlace,
+                                &popupEvolCharacter,      &popupEvolWeapon,
+                                &popupWorldbossMainAlert, &popupWorldbossNickName,
+                                &popupWorldbossReward,    &popupWorldbossYesterdayResult,
+                                &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
             *field = nullptr;
@@ -316,6 +319,9 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     }
     if (tutorialWorld == part) {
         tutorialWorld = nullptr;
+    }
+    if (popupAutoTicket == part) {
+        popupAutoTicket = nullptr;
     }
 }
 
@@ -589,13 +595,11 @@ void BattleUILayer::CreatePopupQuestReward(Resource::Daily_Quest* quest) {
 
 void BattleUILayer::CreatePopupWorldTicketUse(const Share::WorldStage* stage, Number gold,
                                               int rewardFlag) {
-    std::string where = stage != nullptr
-                            ? std::to_string(stage->area) + "-" + std::to_string(stage->stage)
-                            : "none";
-    OpenSingle(NewStandIn(this, "PopupAutoTicket",
-                          "PopupAutoTicket(" + where + "," + gold.getString() + "," +
-                              std::to_string(rewardFlag) + ")"),
-               &popupAutoTicket, PopupCheckerSlot::AutoTicket, kZPopup);
+    auto* popup = new PopupAutoTicket();
+    popup->Init(this, stage, gold, rewardFlag);
+    popupAutoTicket = popup;
+    SetPopupChecker(PopupCheckerSlot::AutoTicket, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Character* hero) {
@@ -690,8 +694,10 @@ void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
 }
 
 void BattleUILayer::CreatePopupHeroReward() {
-    OpenSingle(NewStandIn(this, "PopupHeroReward", "PopupHeroReward()"), nullptr, -1,
-               kZResultPopup);
+    // Kept by no field or flag: it goes with its widget.
+    auto* popup = new PopupHeroReward();
+    popup->Init(this);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupRebirthResult(int type, Number stones) {
@@ -705,8 +711,12 @@ void BattleUILayer::CreatePopupCredit() {
 }
 
 void BattleUILayer::CreatePopupTutoWorld() {
-    OpenSingle(NewStandIn(this, "PopupTutorialWorld", "PopupTutorialWorld()"), nullptr,
-               PopupCheckerSlot::TutorialNotice, kZUnlockNotice);
+    // Kept by no field: it goes with its widget; flag 21 stays set through
+    // the guide.
+    auto* popup = new PopupTutorialWorld();
+    popup->Init(this);
+    SetPopupChecker(PopupCheckerSlot::TutorialNotice, true);
+    AddPart(popup, kZUnlockNotice);
 }
 
 void BattleUILayer::CreatePopupTutoWorldboss() {
@@ -906,7 +916,8 @@ void BattleUILayer::ClosePopupAll() {
     }
     if (on(AutoTicket)) {
         if (popupAutoTicket != nullptr && popupAutoTicket->isBackKeyReady()) {
-            PressButton(popupAutoTicket, 0);
+            popupAutoTicket->ButtonCallback(popupAutoTicket->exitButton,
+                                            eng::TouchEventType::kEnded, 0);
         }
         return;
     }
@@ -1141,8 +1152,8 @@ void BattleUILayer::initWorldbossPopup() {
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::WorldMap, false);
-    if (StandInPage* page = OpenPage(mainMenu)) {
-        page->ChangeMenuState(1);
+    if (MenuWorldMap* page = OpenPage<MenuWorldMap>(mainMenu)) {
+        page->ChangeMenuState(MenuWorldMap::BossRaid);
     }
 }
 
@@ -1152,17 +1163,23 @@ void BattleUILayer::initWorldPopup(const Share::WorldStage* stage, const Party& 
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::WorldMap, false);
-    StandInPage* page = OpenPage(mainMenu);
+    MenuWorldMap* page = OpenPage<MenuWorldMap>(mainMenu);
     if (page == nullptr) {
         return;
     }
-    page->ChangeMenuState(0);
+    page->ChangeMenuState(MenuWorldMap::Stage);
     if (stage == nullptr) {
         return;
     }
-    page->ChangeArea(stage->area);
+    if (page->stagePanel != nullptr) {
+        page->stagePanel->ChangeArea(stage->area);
+    }
     if (button == 0) {
-        page->CreatePopupWorld(stage->area, stage->stage, !party.empty());
+        Party used = party;
+        page->CreatePopupWorld(stage->area, stage->stage, used.empty() ? nullptr : &used);
+        if (PopupWorld* popup = page->getPopupWorld()) {
+            popup->ChangeState(PopupWorld::Hero);
+        }
         Doc().PlayEffect(kSoundTab);
     }
 }
@@ -1173,11 +1190,13 @@ void BattleUILayer::OpenMenuWorldStage(int area, int stage, bool popup, Party* p
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::WorldMap, false);
-    if (StandInPage* page = OpenPage(mainMenu)) {
-        page->ChangeMenuState(0);
-        page->ChangeArea(area);
+    if (MenuWorldMap* page = OpenPage<MenuWorldMap>(mainMenu)) {
+        page->ChangeMenuState(MenuWorldMap::Stage);
+        if (page->stagePanel != nullptr) {
+            page->stagePanel->ChangeArea(area);
+        }
         if (popup) {
-            page->CreatePopupWorld(area, stage, party != nullptr);
+            page->CreatePopupWorld(area, stage, party);
         }
     }
 }

@@ -314,6 +314,7 @@ def main():
     hud_art(records)
     raid_art(records, load("data_worldboss.json", "worldboss_data"))
     shop_quest_art(records)
+    world_map_art(records)
 
 
 # ---------------------------------------------------------------------------
@@ -659,6 +660,25 @@ def shop_quest_art(records):
         for achievement in load(table, member):
             frames[achievement["Image"]] = SHOP_QUEST_ICON_SIZE
     add_frames("Image/Icons_0.plist", "Image/Icons_0.png", frames)
+
+
+# ---- the world map ----
+
+# The world guide's touch indicator and the boss badge of the stage popup.
+WORLD_MAP_EFFECTS = [993]
+WORLD_MAP_IMAGES = {"Txt_Boss.png": (48, 24)}
+
+
+def world_map_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index in WORLD_MAP_EFFECTS:
+        record = by_index[index]
+        if record["fileType"] != 2:
+            continue
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", WORLD_MAP_IMAGES)
 
 
 if __name__ == "__main__":
