@@ -10,6 +10,7 @@
 
 #include "battle_ui/menu_world.h"
 #include "battle_ui/world_popups.h"
+#include "battle_ui/world_tutorial.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -404,6 +405,58 @@ TEST_F(StagePopupTest, StartingAStageSendsItAndComingBackReopensTheHeroTabWithTh
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getTab(), Popup::Hero);
     EXPECT_EQ(again->heroPanel->PlaceOf(picked), 1);
+}
+
+// ---- the world guide ----
+
+TEST_F(WorldMapTest, TheAnnouncementLeadsToATwoTouchGuideThatRunsOncePerDevice) {
+    const int unlock = gd().levelData.world_unlock_lv;
+    account->stage_lv = unlock;
+    account->max_stage_lv = unlock;
+    StartBattle();
+    account->stage_lv = unlock + 1;
+    Frames(2);
+    auto* notice = dynamic_cast<eng::Widget*>(layer->getRootWidget()->getChildByName("ChulJung0"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    Frames(10);
+    ASSERT_TRUE(Tap(eng::FindWidgetByPath(notice, "Main/Btn_Confirm")));
+    Frames(6);
+    BattleUILayer::TutorialWorld* guide = layer->tutorialWorld;
+    ASSERT_NE(guide, nullptr);
+    EXPECT_NE(dynamic_cast<World*>(layer->getMainMenu()->getOpenPage()), nullptr);
+    EXPECT_TRUE(doc().GetTutoWorldLocalSave());
+    EXPECT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    EXPECT_TRUE(guide->panels[0]->isVisible());
+    EXPECT_GT(guide->indicators[0]->getChildrenCount(), 0u);
+
+    // The page's read is answered (its wait blocks input).
+    if (layer->getPendingAction() == ServerAction::Get_World_Data) {
+        layer->ServerWait(false, ServerAction::Get_World_Data, nullptr, 2);
+    }
+    // Two touches within half a second count once.
+    ASSERT_TRUE(Tap(guide->panels[0]));
+    Tap(guide->panels[0]);
+    EXPECT_EQ(guide->step, 1);
+    Frames(1);
+    EXPECT_FALSE(guide->panels[0]->isVisible());
+    EXPECT_TRUE(guide->panels[1]->isVisible());
+    Frames(20);
+    ASSERT_TRUE(Tap(guide->panels[1]));
+    Frames(1);
+    EXPECT_EQ(layer->tutorialWorld, nullptr);
+    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    Back();
+    EXPECT_EQ(layer->getMainMenu()->getOpenPage(), nullptr) << "the back key works again";
+
+    // The device saw it: reaching the level again announces nothing.
+    Frames(30);
+    account->stage_lv = unlock;
+    Frames(2);
+    account->stage_lv = unlock + 1;
+    Frames(2);
+    auto* again = layer->getRootWidget()->getChildByName("ChulJung0");
+    EXPECT_TRUE(again == nullptr || !again->isVisible());
 }
 
 }  // namespace
