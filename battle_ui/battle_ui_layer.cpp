@@ -18,8 +18,11 @@
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/menu_world.h"
 #include "battle_ui/rebirth_popups.h"
 #include "battle_ui/upgrade_popups.h"
+#include "battle_ui/world_popups.h"
+#include "battle_ui/world_tutorial.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/node.h"
@@ -297,10 +300,13 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupSuperRebirth == part) {
         popupSuperRebirth = nullptr;
     }
-    StandInPopup** singles[] = {&popupMinePlace,          &popupAutoTicket,
-                                &popupEvolCharacter,      &popupEvolWeapon,
-                                &popupWorldbossMainAlert, &popupWorldbossNickName,
-                                &popupWorldbossReward,    &popupWorldbossYesterdayResult,
+    StandInPopup** singles[] = {&popupMinePlace,
+                                &popupEvolCharacter,
+                                &popupEvolWeapon,
+                                &popupWorldbossMainAlert,
+                                &popupWorldbossNickName,
+                                &popupWorldbossReward,
+                                &popupWorldbossYesterdayResult,
                                 &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
@@ -324,6 +330,9 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     }
     if (tutorialWorld == part) {
         tutorialWorld = nullptr;
+    }
+    if (popupAutoTicket == part) {
+        popupAutoTicket = nullptr;
     }
 }
 
@@ -600,13 +609,11 @@ void BattleUILayer::CreatePopupQuestReward(Resource::Daily_Quest* quest) {
 
 void BattleUILayer::CreatePopupWorldTicketUse(const Share::WorldStage* stage, Number gold,
                                               int rewardFlag) {
-    std::string where = stage != nullptr
-                            ? std::to_string(stage->area) + "-" + std::to_string(stage->stage)
-                            : "none";
-    OpenSingle(NewStandIn(this, "PopupAutoTicket",
-                          "PopupAutoTicket(" + where + "," + gold.getString() + "," +
-                              std::to_string(rewardFlag) + ")"),
-               &popupAutoTicket, PopupCheckerSlot::AutoTicket, kZPopup);
+    auto* popup = new PopupAutoTicket();
+    popup->Init(this, stage, gold, rewardFlag);
+    popupAutoTicket = popup;
+    SetPopupChecker(PopupCheckerSlot::AutoTicket, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Character* hero) {
@@ -698,8 +705,10 @@ void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
 }
 
 void BattleUILayer::CreatePopupHeroReward() {
-    OpenSingle(NewStandIn(this, "PopupHeroReward", "PopupHeroReward()"), nullptr, -1,
-               kZResultPopup);
+    // Kept by no field or flag: it goes with its widget.
+    auto* popup = new PopupHeroReward();
+    popup->Init(this);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupRebirthResult(int type, Number stones) {
@@ -715,8 +724,12 @@ void BattleUILayer::CreatePopupCredit() {
 }
 
 void BattleUILayer::CreatePopupTutoWorld() {
-    OpenSingle(NewStandIn(this, "PopupTutorialWorld", "PopupTutorialWorld()"), nullptr,
-               PopupCheckerSlot::TutorialNotice, kZUnlockNotice);
+    // Kept by no field: it goes with its widget; flag 21 stays set through
+    // the guide.
+    auto* popup = new PopupTutorialWorld();
+    popup->Init(this);
+    SetPopupChecker(PopupCheckerSlot::TutorialNotice, true);
+    AddPart(popup, kZUnlockNotice);
 }
 
 void BattleUILayer::CreatePopupTutoWorldboss() {
@@ -919,7 +932,8 @@ void BattleUILayer::ClosePopupAll() {
     }
     if (on(AutoTicket)) {
         if (popupAutoTicket != nullptr && popupAutoTicket->isBackKeyReady()) {
-            PressButton(popupAutoTicket, 0);
+            popupAutoTicket->ButtonCallback(popupAutoTicket->exitButton,
+                                            eng::TouchEventType::kEnded, 0);
         }
         return;
     }
@@ -1159,8 +1173,8 @@ void BattleUILayer::initWorldbossPopup() {
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::WorldMap, false);
-    if (StandInPage* page = OpenPage(mainMenu)) {
-        page->ChangeMenuState(1);
+    if (MenuWorldMap* page = OpenPage<MenuWorldMap>(mainMenu)) {
+        page->ChangeMenuState(MenuWorldMap::BossRaid);
     }
 }
 
@@ -1170,17 +1184,23 @@ void BattleUILayer::initWorldPopup(const Share::WorldStage* stage, const Party& 
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::WorldMap, false);
-    StandInPage* page = OpenPage(mainMenu);
+    MenuWorldMap* page = OpenPage<MenuWorldMap>(mainMenu);
     if (page == nullptr) {
         return;
     }
-    page->ChangeMenuState(0);
+    page->ChangeMenuState(MenuWorldMap::Stage);
     if (stage == nullptr) {
         return;
     }
-    page->ChangeArea(stage->area);
+    if (page->stagePanel != nullptr) {
+        page->stagePanel->ChangeArea(stage->area);
+    }
     if (button == 0) {
-        page->CreatePopupWorld(stage->area, stage->stage, !party.empty());
+        Party used = party;
+        page->CreatePopupWorld(stage->area, stage->stage, used.empty() ? nullptr : &used);
+        if (PopupWorld* popup = page->getPopupWorld()) {
+            popup->ChangeState(PopupWorld::Hero);
+        }
         Doc().PlayEffect(kSoundTab);
     }
 }
@@ -1191,11 +1211,13 @@ void BattleUILayer::OpenMenuWorldStage(int area, int stage, bool popup, Party* p
     }
     mainMenu->OpenImmediately(true);
     mainMenu->PopupOpen(MainMenu::WorldMap, false);
-    if (StandInPage* page = OpenPage(mainMenu)) {
-        page->ChangeMenuState(0);
-        page->ChangeArea(area);
+    if (MenuWorldMap* page = OpenPage<MenuWorldMap>(mainMenu)) {
+        page->ChangeMenuState(MenuWorldMap::Stage);
+        if (page->stagePanel != nullptr) {
+            page->stagePanel->ChangeArea(area);
+        }
         if (popup) {
-            page->CreatePopupWorld(area, stage, party != nullptr);
+            page->CreatePopupWorld(area, stage, party);
         }
     }
 }

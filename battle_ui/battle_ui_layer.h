@@ -173,6 +173,12 @@ public:
     class MenuSetting;
     class MenuRanking;
     class PopupCredit;
+    // the world map and its stage popup (menu_world.h, world_popups.h)
+    class MenuWorldMap;
+    class PopupWorld;
+    class PopupHeroReward;
+    class PopupAutoTicket;
+    class PopupTutorialWorld;  // world_tutorial.h, with TutorialWorld
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it
@@ -439,7 +445,7 @@ public:
     PopupDaily* popupDaily = nullptr;
     StandInPopup* popupMinePlace = nullptr;
     PopupQuestReward* popupQuestReward = nullptr;
-    StandInPopup* popupAutoTicket = nullptr;
+    PopupAutoTicket* popupAutoTicket = nullptr;  // flag 10
     StandInPopup* popupEvolCharacter = nullptr;
     StandInPopup* popupEvolWeapon = nullptr;
     StandInPopup* popupWorldbossMainAlert = nullptr;

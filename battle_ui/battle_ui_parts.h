@@ -8,11 +8,9 @@
 //   holds one button "Btn_0". It keeps the call it was opened with
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the
-//   real ones. A result popup without a flag (the hero reward, ...) also
-//   closes on its button.
-// - The hero panel of the HUD, the tutorial root (which takes no touch, so a
-//   first run's battle plays on) and the world tutorial: empty parts that
-//   count their updates.
+//   real ones. A result popup without a flag also closes on its button.
+// - The hero panel of the HUD and the tutorial root (which takes no touch, so
+//   a first run's battle plays on): empty parts that count their updates.
 //
 // A part that goes tells the layer (ForgetPart), which drops its field.
 //
@@ -32,9 +30,6 @@ public:
     virtual void Init(UILayer* layer);
     // A bright sender's touch end is recorded with its button type.
     virtual void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, int type);
-    // Whether the back key may press the button yet (the ticket result waits
-    // for its first win animation).
-    virtual bool isBackKeyReady() const { return true; }
     // Tells the layer, then the registry popup's teardown.
     void Clear() override;
 
@@ -70,8 +65,4 @@ public:
 class BattleUILayer::TutorialRoot : public StandInPart {
 public:
     TutorialRoot() : StandInPart("TutorialRoot") {}
-};
-class BattleUILayer::TutorialWorld : public StandInPart {
-public:
-    TutorialWorld() : StandInPart("TutorialWorld") {}
 };

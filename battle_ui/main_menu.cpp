@@ -7,6 +7,7 @@
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/menu_world.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/common_popups.h"
@@ -76,6 +77,8 @@ BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
             return new BattleUILayer::MenuSetting();
         case BattleUILayer::MainMenu::Rank:
             return new BattleUILayer::MenuRanking();
+        case BattleUILayer::MainMenu::WorldMap:
+            return new BattleUILayer::MenuWorldMap();
         default:
             return new BattleUILayer::StandInPage(name);
     }
@@ -137,20 +140,6 @@ void BattleUILayer::StandInPage::ChangeType(int type) {
 
 void BattleUILayer::StandInPage::ChangeShopType(int type) {
     calls.push_back("ChangeShopType(" + std::to_string(type) + ")");
-}
-
-void BattleUILayer::StandInPage::ChangeMenuState(int state) {
-    calls.push_back("ChangeMenuState(" + std::to_string(state) + ")");
-}
-
-void BattleUILayer::StandInPage::ChangeArea(int area) {
-    calls.push_back("ChangeArea(" + std::to_string(area) + ")");
-}
-
-void BattleUILayer::StandInPage::CreatePopupWorld(int area, int stage, bool withParty) {
-    calls.push_back("CreatePopupWorld(" + std::to_string(area) + "," + std::to_string(stage) +
-                    (withParty ? ",party" : "") + ")");
-    calls.push_back("PopupWorld::ChangeState(1)");
 }
 
 void BattleUILayer::StandInPage::DataCallback() {

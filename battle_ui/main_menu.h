@@ -51,13 +51,9 @@ public:
     void Init(UILayer* layer, UIRoot* menu, bool animated) override;
     void Update() override;
 
-    // MenuQuest's tab, MenuShop's page, MenuWorldMap's panel and area, and
-    // the world-stage popup reopened on its hero tab.
+    // MenuQuest's tab and MenuShop's page.
     void ChangeType(int type);
     void ChangeShopType(int type);
-    void ChangeMenuState(int state);
-    void ChangeArea(int area);
-    void CreatePopupWorld(int area, int stage, bool withParty);
     // The answers of the page's reads (MenuMine's data, MenuPost's mail).
     void DataCallback();
 

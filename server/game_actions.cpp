@@ -978,6 +978,9 @@ int Runner::Run() {
             } else {
                 AddUserInt("ticket", -1);
                 SettleStamina();
+                // A ticket clear costs the stage's stamina, as a played one does.
+                auto stage = in_.rules->world_stages.find(a * 10 + b);
+                ChangeStamina(stage == in_.rules->world_stages.end() ? 0 : -stage->second.stamina);
                 Put("ticket");
                 Put("stamina");
                 Put("last_stamina_time");

@@ -314,9 +314,8 @@ def main():
     hud_art(records)
     raid_art(records, load("data_worldboss.json", "worldboss_data"))
     shop_quest_art(records)
-
-
     rebirth_artifact_art(records)
+    world_map_art(records)
 
 
 # ---------------------------------------------------------------------------
@@ -682,6 +681,25 @@ def rebirth_artifact_art(records):
     statues = load("data_statue.json", "Statue")
     add_frames("Image/Icons_0.plist", "Image/Icons_0.png",
                {s["Image"]: ARTIFACT_IMAGE_SIZE for s in statues})
+
+
+# ---- the world map ----
+
+# The world guide's touch indicator and the boss badge of the stage popup.
+WORLD_MAP_EFFECTS = [993]
+WORLD_MAP_IMAGES = {"Txt_Boss.png": (48, 24)}
+
+
+def world_map_art(records):
+    by_index = {r["index"]: r for r in records}
+    for index in WORLD_MAP_EFFECTS:
+        record = by_index[index]
+        if record["fileType"] != 2:
+            continue
+        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
+        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
+        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", WORLD_MAP_IMAGES)
 
 
 if __name__ == "__main__":

@@ -72,11 +72,11 @@ TEST_F(AlarmTest, ANewBattleSlotBeforeAnyRebirthOpensTheHeroReward) {
     watcher.Init(hud);
     account->battleSlotNum += 1;
     watcher.Update();
-    EXPECT_EQ(Opened("PopupHeroReward"), 1);
+    EXPECT_EQ(Opened("Popup_HeroReward"), 1);
     account->rebirth_num = 1;
     account->battleSlotNum += 1;
     watcher.Update();
-    EXPECT_EQ(Opened("PopupHeroReward"), 1);
+    EXPECT_EQ(Opened("Popup_HeroReward"), 1);
 }
 
 // ---- offline earnings and help ----

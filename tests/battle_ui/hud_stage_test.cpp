@@ -163,13 +163,13 @@ TEST_F(StageHudTest, TheWorldMapIsAnnouncedOnARealLevelChangeOnlyNotOnEachEnabli
     Frame();
     account->stage_lv = unlock + 1;
     Frame();
-    EXPECT_EQ(Opened("PopupTutorialWorld"), 1);
+    EXPECT_EQ(Opened("ChulJung0"), 1);
     strip->setEnabled(false);
     strip->setEnabled(true);
     Frame();
     strip->setEnabled(true);
     Frame();
-    EXPECT_EQ(Opened("PopupTutorialWorld"), 1);
+    EXPECT_EQ(Opened("ChulJung0"), 1);
 }
 
 TEST_F(StageHudTest, ABossStageButtonShowsTheBossImage) {

@@ -7,6 +7,7 @@
 
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/menu_world.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -77,11 +78,11 @@ TEST_F(MainMenuTest, TheFirstTabSpinsAtOnceAndBuildsItsAnimatedPageWithItsReads)
     Frames(2);
     EXPECT_EQ(menu->getOpenPage(), nullptr);  // 0.1 s later
     Frames(2);
-    ASSERT_NE(Page(), nullptr);
-    EXPECT_EQ(Page()->name, "MenuWorldMap");
-    EXPECT_TRUE(Page()->animated);
+    auto* world = dynamic_cast<BattleUILayer::MenuWorldMap*>(menu->getOpenPage());
+    ASSERT_NE(world, nullptr);
+    EXPECT_NE(world->getState(), UIPopupRoot::State::Open) << "animated";
     EXPECT_EQ(menu->switchOverlay, nullptr);
-    EXPECT_EQ(Page()->widget->getPosition(), eng::Vec2(274.0f, 10.0f));
+    EXPECT_EQ(world->widget->getPosition(), eng::Vec2(274.0f, 10.0f));
     EXPECT_EQ(
         scene->sent,
         (std::vector<int>{ServerAction::Get_World_Data, ServerAction::Get_Ranker,
@@ -134,7 +135,9 @@ TEST_F(MainMenuTest, NavigationOpensTheMenuAtOnceOnThePageAskedFor) {
     ASSERT_NE(quest, nullptr);
     EXPECT_EQ(quest->getType(), BattleUILayer::MenuQuest::Achieve);
     layer->initWorldbossPopup();
-    EXPECT_EQ(Page()->calls, std::vector<std::string>{"ChangeMenuState(1)"});
+    auto* world = dynamic_cast<BattleUILayer::MenuWorldMap*>(menu->getOpenPage());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->getMenuState(), BattleUILayer::MenuWorldMap::BossRaid);
 }
 
 TEST_F(MainMenuTest, TheAlarmDotsFollowTheMarks) {

@@ -539,6 +539,14 @@ TEST_F(ActionsTest, StaminaRegrowsOnTheGameClockAndWorldStagesSpendIt) {
                           "\"money:u\":0"));
     EXPECT_EQ(GetInt(r.json, "ticket"), 2);
     EXPECT_EQ(GetInt(r.json, "daily_world"), 2);
+    // A ticket clear spends the stage's stamina (6 for stage 1-1).
+    const int before = GetInt(r.json, "stamina");
+    r = Post(47, WithUuid(uuid,
+                          "\"area\":1,\"stage\":1,\"is_reward\":0,\"money:n\":0,"
+                          "\"money:u\":0"));
+    // (The test clock may regrow one point between the two answers.)
+    EXPECT_GE(GetInt(r.json, "stamina"), before - 6);
+    EXPECT_LE(GetInt(r.json, "stamina"), before - 5);
 }
 
 TEST_F(ActionsTest, MinesDigAndPayTheirCrew) {

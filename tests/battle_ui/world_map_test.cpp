@@ -1,0 +1,462 @@
+// The world map as a player uses it: the mode select and its lock covers,
+// stamina and its refill timer, the stage panel's areas, stars and area
+// rewards, and the stage popup with its ticket and its start. Every test
+// fails on a missing widget.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle_ui/menu_world.h"
+#include "battle_ui/world_popups.h"
+#include "battle_ui/world_tutorial.h"
+#include "support/battle_screen_fixture.h"
+
+namespace {
+
+using battletest::BattleScreenTest;
+using World = BattleUILayer::MenuWorldMap;
+using Panel = BattleUILayer::MenuWorldMap::StagePanel;
+using Popup = BattleUILayer::PopupWorld;
+using Menu = BattleUILayer::MainMenu;
+
+constexpr std::time_t kNow = 1700000000;
+constexpr int kStaminaSeconds = 360;  // one stamina point
+
+class WorldMapTest : public BattleScreenTest {
+protected:
+    void SetUp() override {
+        BattleScreenTest::SetUp();
+        doc().SetClock([] { return kNow; });
+    }
+    void TearDown() override {
+        EXPECT_EQ(MissingChildToasts(), std::vector<std::string>{});
+        BattleScreenTest::TearDown();
+    }
+
+    // The battle at that stage level, with the world map open on the mode
+    // select (its read answered).
+    World* OpenWorld(int stageLevel = 300) {
+        StartBattle();
+        account->stage_lv = stageLevel;
+        layer->getMainMenu()->OpenImmediately(true);
+        layer->getMainMenu()->PopupOpen(Menu::WorldMap, false);
+        if (layer->getPendingAction() == ServerAction::Get_World_Data) {
+            layer->ServerWait(false, ServerAction::Get_World_Data, nullptr, 2);
+        }
+        ClearQueue();
+        auto* world = dynamic_cast<World*>(layer->getMainMenu()->getOpenPage());
+        if (world != nullptr) {
+            Frames(1);
+        }
+        return world;
+    }
+    // The stage panel of the open map.
+    Panel* OpenStages(World* world) {
+        if (world == nullptr) {
+            return nullptr;
+        }
+        world->ChangeMenuState(World::Stage);
+        Frames(1);
+        return world->stagePanel;
+    }
+    // Design areas up to `count` (the seed has three).
+    void SetAreaCount(int count) {
+        auto& areas = gd().shareData.worldAreas;
+        for (int a = 1; a <= count; ++a) {
+            if (areas.find(a) == areas.end()) {
+                areas[a] = std::make_unique<Share::WorldArea>();
+            }
+        }
+        while (static_cast<int>(areas.size()) > count) {
+            areas.erase(std::prev(areas.end()));
+        }
+    }
+    bool Tap(eng::Widget* widget) {
+        const bool shown = eng::TapWidget(widget);
+        Frames(1);
+        return shown;
+    }
+    std::string TextAt(UIRoot* part, const std::string& path) {
+        auto* label = dynamic_cast<eng::BitmapText*>(
+            part != nullptr ? eng::FindWidgetByPath(part->widget, path) : nullptr);
+        return label != nullptr ? label->getString() : "<none>";
+    }
+    eng::Widget* At(UIRoot* part, const std::string& path) {
+        return part != nullptr ? eng::FindWidgetByPath(part->widget, path) : nullptr;
+    }
+    bool HasMarker(Panel* panel, int stage) {
+        eng::Widget* marker = panel->stages[stage - 1]->marker;
+        return marker != nullptr && marker->getChildrenCount() > 0;
+    }
+};
+
+TEST_F(WorldMapTest, TheHighestClearedStagePicksTheReachableAreasAndTheNextStageMarker) {
+    struct Case {
+        int areas;
+        int worldStageLv;
+        int maxArea;
+        int lastPage;
+        int markerArea;  // 0: none shown on the last reachable area
+        bool comingSoon;
+    };
+    const Case cases[] = {
+        {5, 10, 1, 1, 1, false},
+        {5, 30, 3, 3, 3, false},
+        {5, 50, 5, 6, 0, true},
+        {3, 30, 3, 4, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.areas) + " areas, key " + std::to_string(c.worldStageLv));
+        World* world = OpenWorld();
+        ASSERT_NE(world, nullptr);
+        SetAreaCount(c.areas);
+        account->worldStageLv = c.worldStageLv;
+        Panel* panel = OpenStages(world);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->MaxArea(), c.maxArea);
+        EXPECT_EQ(panel->LastPage(), c.lastPage);
+        panel->ChangeArea(c.maxArea);
+        Frames(1);
+        if (c.markerArea != 0) {
+            EXPECT_TRUE(HasMarker(panel, 1));
+            EXPECT_EQ(TextAt(panel, "Panel_StageButton_1/Txt_StageName"),
+                      std::to_string(c.markerArea) + "-1");
+        }
+        panel->ChangeArea(99);
+        EXPECT_EQ(panel->getArea(), c.lastPage);
+        EXPECT_EQ(panel->comingSoon->isVisible(), c.comingSoon);
+        EXPECT_FALSE(panel->nextButton->isBright());
+        EXPECT_EQ(panel->prevButton->isBright(), c.lastPage > 1);
+        layer->getMainMenu()->CloseOpenPage(UIPopupRoot::CloseActionType::None);
+    }
+}
+
+TEST_F(WorldMapTest, TheModeLocksFollowRebirthAndStageLevelAndStaminaShowsItsTimer) {
+    struct Case {
+        int rebirths;
+        int stageLevel;
+        bool raidLocked;
+    };
+    for (const Case& c : {Case{0, 198, true}, Case{0, 199, false}, Case{1, 5, false}}) {
+        SCOPED_TRACE(std::to_string(c.rebirths) + " rebirths, stage " +
+                     std::to_string(c.stageLevel));
+        World* world = OpenWorld(c.stageLevel);
+        ASSERT_NE(world, nullptr);
+        account->rebirth_num = c.rebirths;
+        world->ChangeMenuState(World::ModeSelect);
+        EXPECT_EQ(world->raidLock->isVisible(), c.raidLocked);
+        EXPECT_EQ(world->fieldLock->isVisible(),
+                  c.rebirths == 0 && c.stageLevel < gd().levelData.world_unlock_lv);
+        EXPECT_TRUE(world->modePanel->isVisible());
+        layer->getMainMenu()->CloseOpenPage(UIPopupRoot::CloseActionType::None);
+    }
+
+    World* world = OpenWorld();
+    ASSERT_NE(world, nullptr);
+    account->stamina = 99;
+    account->last_stamina_time = doc().getCurrentClientTime() - (kStaminaSeconds - 65);
+    Frames(1);
+    EXPECT_EQ(world->staminaText->getString(), "99/100");
+    EXPECT_TRUE(world->refillPanel->isVisible());
+    EXPECT_EQ(world->refillText->getString(), "1:5");
+    account->stamina = 100;
+    Frames(1);
+    EXPECT_FALSE(world->refillPanel->isVisible());
+    EXPECT_EQ(world->staminaText->getString(), "100/100");
+
+    // An unknown mode is stored as the mode select and changes nothing shown.
+    world->ChangeMenuState(World::Stage);
+    world->ChangeMenuState(2);
+    EXPECT_EQ(world->getMenuState(), World::ModeSelect);
+    EXPECT_FALSE(world->modePanel->isVisible());
+}
+
+TEST_F(WorldMapTest, StarsLightTheAreaRewardButtonAndTheTakenRewardAsksForItsCount) {
+    World* world = OpenWorld();
+    ASSERT_NE(world, nullptr);
+    account->worldStageLv = 30;
+    gd().updateUserData.lastWorldStage = 11;  // area 1
+    // 25 stars in area 1: eight 3-star stages and a 1-star one.
+    for (int stage = 1; stage <= 8; ++stage) {
+        fixture::AddWorldStage(gd(), 1, stage, 3);
+    }
+    fixture::AddWorldStage(gd(), 1, 9, 1);
+    gd().SetWorldRewardData(1, 1);
+    Panel* panel = OpenStages(world);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->getArea(), 1);
+    EXPECT_TRUE(panel->rewardButton->isBright());
+    EXPECT_EQ(panel->rewardText->getString(), "20 stars");
+    EXPECT_TRUE(panel->completeMarks[0]->isVisible());
+    EXPECT_FALSE(panel->completeMarks[1]->isVisible());
+
+    gd().SetWorldRewardData(1, 2);
+    Frames(1);
+    EXPECT_FALSE(panel->rewardButton->isBright());
+    EXPECT_EQ(panel->rewardText->getString(), "30 stars");
+
+    // 15 stars fill half the bar.
+    gd().resourceData.worldStages.clear();
+    for (int stage = 1; stage <= 5; ++stage) {
+        fixture::AddWorldStage(gd(), 1, stage, 3);
+    }
+    panel->ChangeArea();
+    EXPECT_FLOAT_EQ(panel->starBar->getPercent(), 50.0f);
+
+    // The second reward (one taken before) asks for its own count.
+    const Share::WorldReward* reward = gd().getWorldRewardData(1);
+    ASSERT_NE(reward, nullptr);
+    ASSERT_EQ(reward->rewrad_num.size(), 3u);
+    gd().SetWorldRewardData(1, 1);
+    Frames(1);
+    panel->CreateRewardPopup();
+    auto found = layer->getRegistry().find(PopupType::Post);
+    ASSERT_NE(found, layer->getRegistry().end());
+    auto* post = dynamic_cast<BattleUILayer::StandInPopup*>(found->second);
+    ASSERT_NE(post, nullptr);
+    const int kinds[] = {2, 4, 0};
+    EXPECT_EQ(post->opened, "PopupPost(" + std::to_string(kinds[reward->reward_type]) + "," +
+                                std::to_string(reward->reward_data) + "," +
+                                std::to_string(reward->rewrad_num[1]) + ")");
+}
+
+TEST_F(WorldMapTest, ALockedOrUnknownStageOpensNothingAndAnOpenOneOpensItsPopup) {
+    World* world = OpenWorld();
+    ASSERT_NE(world, nullptr);
+    SetAreaCount(4);  // area 4 has no stage records
+    account->worldStageLv = 40;
+    Panel* panel = OpenStages(world);
+    ASSERT_NE(panel, nullptr);
+    panel->ChangeArea(4);
+    Frames(1);
+    EXPECT_FALSE(panel->stages[0]->isOpen());
+    EXPECT_TRUE(panel->stages[0]->lockPanel->isVisible());
+    ClearSounds();
+    EXPECT_TRUE(Tap(panel->stages[0]->widget));
+    EXPECT_EQ(world->getPopupWorld(), nullptr);
+    EXPECT_EQ(Sounds(), std::vector<int>{});
+
+    panel->ChangeArea(1);
+    Frames(1);
+    ASSERT_TRUE(panel->stages[0]->isOpen());
+    EXPECT_TRUE(Tap(panel->stages[0]->widget));
+    Popup* popup = world->getPopupWorld();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getTab(), Popup::Info);
+    EXPECT_EQ(TextAt(popup, "Main/Txt_Stage_Name").rfind("1-1 ", 0), 0u);
+}
+
+TEST_F(WorldMapTest, TheHeroRewardNamesTheSlotsLevelAndHeroAndLeadsToTheMailbox) {
+    StartBattle();
+    account->battleSlotNum = 3;
+    const int level = gd().getSlotUnlockLevel(3);
+    const Resource::Character* hero = gd().getSlotUnlockRewardCharacter(3);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->share, nullptr);
+    layer->CreatePopupHeroReward();
+    auto* notice =
+        dynamic_cast<eng::Widget*>(layer->getRootWidget()->getChildByName("Popup_HeroReward"));
+    ASSERT_NE(notice, nullptr);
+    auto text = [notice](const std::string& path) {
+        auto* label = dynamic_cast<eng::BitmapText*>(eng::FindWidgetByPath(notice, path));
+        return label != nullptr ? label->getString() : "<none>";
+    };
+    EXPECT_EQ(text("Main/Txt_PopupName"),
+              "Stage " + std::to_string(level - 1) + " cleared: a new battle slot");
+    EXPECT_EQ(text("Main/Txt_RewardName"), hero->share->name);
+    Frames(10);
+    EXPECT_TRUE(Tap(eng::FindWidgetByPath(notice, "Main/Btn_GoPost")));
+    Frames(6);
+    auto* page = dynamic_cast<BattleUILayer::StandInPage*>(layer->getMainMenu()->getOpenPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->name, "MenuPost");
+}
+
+// ---- the stage popup ----
+
+class StagePopupTest : public WorldMapTest {
+protected:
+    // Stage 1-1 with monsters A, B, A, C, drops 100 each and a boss drop of
+    // 500; the popup open on it.
+    Popup* OpenStage(int area = 1, int stage = 1) {
+        World* world = OpenWorld();
+        if (world == nullptr) {
+            return nullptr;
+        }
+        page = world;
+        account->worldStageLv = 40;
+        record = const_cast<Share::WorldStage*>(gd().getWorldStageData(area, stage));
+        if (record == nullptr) {
+            return nullptr;
+        }
+        const int kinds[] = {1, 2, 1, 3};
+        for (int i = 0; i < 4; ++i) {
+            monsters[i].index = 900 + i;
+            monsters[i].monsterData = gd().getMonsterData(kinds[i]);
+        }
+        record->monsterList = {&monsters[0], &monsters[1], &monsters[2], &monsters[3]};
+        record->mon_drop_money_min = Number(100);
+        record->mon_drop_money_max = Number(101);
+        record->boss_drop_money = Number(500);
+        OpenStages(world);
+        world->CreatePopupWorld(area, stage, nullptr);
+        Frames(1);
+        return world->getPopupWorld();
+    }
+    int Queued(int action) {
+        int n = 0;
+        for (int a : QueuedActions()) {
+            n += a == action ? 1 : 0;
+        }
+        return n;
+    }
+
+    World* page = nullptr;
+    Share::WorldStage* record = nullptr;
+    Share::WorldMonster monsters[4];
+};
+
+TEST_F(StagePopupTest, TheInfoTabListsEachMonsterOnceThenTheBossAndTheFixedGold) {
+    Popup* popup = OpenStage();
+    ASSERT_NE(popup, nullptr);
+    auto* enemies = dynamic_cast<eng::ListView*>(At(popup->infoPanel, "ListView_Enemy"));
+    ASSERT_NE(enemies, nullptr);
+    ASSERT_EQ(enemies->getItems().size(), 4u);
+    EXPECT_EQ(enemies->getItem(3)->getName(), "Boss");
+    EXPECT_NE(enemies->getItem(3)->getChildByName("Txt_Boss"), nullptr);
+    EXPECT_EQ(TextAt(popup->infoPanel, "Txt_GetGold_Value"), Number(900).getString());
+}
+
+TEST_F(StagePopupTest, TheTicketNeedsATicketAndThreeStarsAndStaminaThenShowsItsResultFirst) {
+    fixture::AddWorldStage(gd(), 1, 1, 3);
+    account->ticket = 0;
+    Popup* popup = OpenStage();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->infoPanel->ticketButton->isBright());
+    account->ticket = 1;
+    Frames(1);
+    EXPECT_TRUE(popup->infoPanel->ticketButton->isBright());
+
+    // Short of stamina: the stamina form, nothing sent.
+    account->stamina = record->stamina - 1;
+    account->last_stamina_time = doc().getCurrentClientTime();
+    ClearQueue();
+    EXPECT_TRUE(Tap(popup->infoPanel->ticketButton));
+    EXPECT_EQ(Queued(ServerAction::World_Ticket_Use), 0);
+    EXPECT_NE(layer->popupDaily, nullptr) << "the stamina form";
+}
+
+TEST_F(StagePopupTest, ATicketUseOpensTheResultBeforeItsRequestAndTheBackKeyWaitsForTheWin) {
+    fixture::AddWorldStage(gd(), 1, 1, 3);
+    account->ticket = 2;
+    account->stamina = 100;
+    Popup* popup = OpenStage();
+    ASSERT_NE(popup, nullptr);
+    account->stage_lv = record->unlock_lv - 5;  // after a rebirth: no gold
+    ClearQueue();
+    ASSERT_TRUE(Tap(popup->infoPanel->ticketButton));
+    BattleUILayer::PopupAutoTicket* result = layer->popupAutoTicket;
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Queued(ServerAction::World_Ticket_Use), 1);
+    EXPECT_TRUE(result->goldLock->isVisible());
+    EXPECT_EQ(result->goldLockText->getString(),
+              "Gold is paid again from stage " + std::to_string(record->unlock_lv - 1) + ".");
+    layer->ServerWait(false, ServerAction::World_Ticket_Use, nullptr, 2);
+
+    // The back key does nothing before "Win_Ani_1" ends.
+    EXPECT_FALSE(result->isBackKeyReady());
+    Back();
+    EXPECT_EQ(layer->popupAutoTicket, result);
+    // Its own button closes it during the animation; nothing runs later.
+    ASSERT_TRUE(Tap(result->exitButton));
+    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::AutoTicket));
+    Frames(60);
+    EXPECT_EQ(layer->popupAutoTicket, nullptr);
+}
+
+TEST_F(StagePopupTest, StartingAStageSendsItAndComingBackReopensTheHeroTabWithTheParty) {
+    account->stamina = 100;
+    fixture::AddHero(gd(), 1, 501, 1);
+    Popup* popup = OpenStage(3, 7);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(Tap(popup->infoPanel->heroButton));
+    ASSERT_EQ(popup->getTab(), Popup::Hero);
+    BattleUILayer::PopupWorld::HeroPanel* heroes = popup->heroPanel;
+    ASSERT_FALSE(heroes->heroButtons.empty());
+    heroes->HeroSelect(0);  // the first hero of the list
+    Resource::Character* picked = heroes->heroButtons[0]->hero;
+    ASSERT_NE(heroes->PlaceOf(picked), 0);
+    ClearQueue();
+    account->stamina = 100;
+    ASSERT_GE(gd().getStamina(), record->stamina);
+    // The picker's start button calls this handler at a bright touch end.
+    heroes->ButtonCallback(At(heroes, "Btn_GotoStage"), eng::TouchEventType::kEnded,
+                           BattleUILayer::PopupWorld::HeroPanel::Start);
+    EXPECT_EQ(Ints(ServerAction::Start_World), (std::vector<int>{3, 7}));
+    EXPECT_EQ(gd().updateUserData.lastWorldStage, 37);
+
+    layer->initWorldPopup(gd().getWorldStageData(3, 7), {{1, picked}}, 0);
+    World* world = dynamic_cast<World*>(layer->getMainMenu()->getOpenPage());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->stagePanel->getArea(), 3);
+    Popup* again = world->getPopupWorld();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getTab(), Popup::Hero);
+    EXPECT_EQ(again->heroPanel->PlaceOf(picked), 1);
+}
+
+// ---- the world guide ----
+
+TEST_F(WorldMapTest, TheAnnouncementLeadsToATwoTouchGuideThatRunsOncePerDevice) {
+    const int unlock = gd().levelData.world_unlock_lv;
+    account->stage_lv = unlock;
+    account->max_stage_lv = unlock;
+    StartBattle();
+    account->stage_lv = unlock + 1;
+    Frames(2);
+    auto* notice = dynamic_cast<eng::Widget*>(layer->getRootWidget()->getChildByName("ChulJung0"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    Frames(10);
+    ASSERT_TRUE(Tap(eng::FindWidgetByPath(notice, "Main/Btn_Confirm")));
+    Frames(6);
+    BattleUILayer::TutorialWorld* guide = layer->tutorialWorld;
+    ASSERT_NE(guide, nullptr);
+    EXPECT_NE(dynamic_cast<World*>(layer->getMainMenu()->getOpenPage()), nullptr);
+    EXPECT_TRUE(doc().GetTutoWorldLocalSave());
+    EXPECT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    EXPECT_TRUE(guide->panels[0]->isVisible());
+    EXPECT_GT(guide->indicators[0]->getChildrenCount(), 0u);
+
+    // The page's read is answered (its wait blocks input).
+    if (layer->getPendingAction() == ServerAction::Get_World_Data) {
+        layer->ServerWait(false, ServerAction::Get_World_Data, nullptr, 2);
+    }
+    // Two touches within half a second count once.
+    ASSERT_TRUE(Tap(guide->panels[0]));
+    Tap(guide->panels[0]);
+    EXPECT_EQ(guide->step, 1);
+    Frames(1);
+    EXPECT_FALSE(guide->panels[0]->isVisible());
+    EXPECT_TRUE(guide->panels[1]->isVisible());
+    Frames(20);
+    ASSERT_TRUE(Tap(guide->panels[1]));
+    Frames(1);
+    EXPECT_EQ(layer->tutorialWorld, nullptr);
+    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    Back();
+    EXPECT_EQ(layer->getMainMenu()->getOpenPage(), nullptr) << "the back key works again";
+
+    // The device saw it: reaching the level again announces nothing.
+    Frames(30);
+    account->stage_lv = unlock;
+    Frames(2);
+    account->stage_lv = unlock + 1;
+    Frames(2);
+    auto* again = layer->getRootWidget()->getChildByName("ChulJung0");
+    EXPECT_TRUE(again == nullptr || !again->isVisible());
+}
+
+}  // namespace
