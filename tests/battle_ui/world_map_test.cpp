@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_ui/menu_post.h"
 #include "battle_ui/menu_world.h"
 #include "battle_ui/world_popups.h"
 #include "battle_ui/world_tutorial.h"
@@ -214,12 +215,12 @@ TEST_F(WorldMapTest, StarsLightTheAreaRewardButtonAndTheTakenRewardAsksForItsCou
     panel->CreateRewardPopup();
     auto found = layer->getRegistry().find(PopupType::Post);
     ASSERT_NE(found, layer->getRegistry().end());
-    auto* post = dynamic_cast<BattleUILayer::StandInPopup*>(found->second);
+    auto* post = dynamic_cast<BattleUILayer::PopupPost*>(found->second);
     ASSERT_NE(post, nullptr);
     const int kinds[] = {2, 4, 0};
-    EXPECT_EQ(post->opened, "PopupPost(" + std::to_string(kinds[reward->reward_type]) + "," +
-                                std::to_string(reward->reward_data) + "," +
-                                std::to_string(reward->rewrad_num[1]) + ")");
+    EXPECT_EQ(post->kind, kinds[reward->reward_type]);
+    EXPECT_EQ(post->data, reward->reward_data);
+    EXPECT_EQ(post->number, reward->rewrad_num[1]);
 }
 
 TEST_F(WorldMapTest, ALockedOrUnknownStageOpensNothingAndAnOpenOneOpensItsPopup) {
@@ -269,9 +270,7 @@ TEST_F(WorldMapTest, TheHeroRewardNamesTheSlotsLevelAndHeroAndLeadsToTheMailbox)
     Frames(10);
     EXPECT_TRUE(Tap(eng::FindWidgetByPath(notice, "Main/Btn_GoPost")));
     Frames(6);
-    auto* page = dynamic_cast<BattleUILayer::StandInPage*>(layer->getMainMenu()->getOpenPage());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->name, "MenuPost");
+    EXPECT_NE(dynamic_cast<BattleUILayer::MenuPost*>(layer->getMainMenu()->getOpenPage()), nullptr);
 }
 
 // ---- the stage popup ----
