@@ -74,5 +74,10 @@ std::unique_ptr<Step> MakeRaidFightStep();
 // the rebirth gave. The last two steps of the returning player's session.
 std::unique_ptr<Step> MakeRebirthStep();
 std::unique_ptr<Step> MakeArtifactsStep();
+// "shop" and "quests": the first coin offer bought on the shop's coin tab
+// until it shows sold out; the first daily quest complete (tapping on until
+// one is) claimed through its reward popup.
+std::unique_ptr<Step> MakeShopStep();
+std::unique_ptr<Step> MakeQuestsStep();
 
 }  // namespace runner

@@ -17,6 +17,7 @@
 #include "core/config.h"
 #include "server/clock_spec.h"
 #include "server/game_server.h"
+#include "server/json_fields.h"
 
 namespace {
 
@@ -637,6 +638,70 @@ TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle)
         EXPECT_NE(line.find("result 0"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
+TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecords) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,shop,quests", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {"player: taps CheckBox_Shop",
+                             "request  Get_Shop_Data (",
+                             "player: taps CheckBox_ManaShop",
+                             "shop: coin offer ",
+                             "coins before 100",
+                             "player: taps Btn_Buy",
+                             "request  Purchase_Shop_List (",
+                             "shop: the received popup closed as its confirm would",
+                             "step shop: done",
+                             "quests: no daily quest complete yet; taps ",
+                             " of 500, tapping on",
+                             "player: taps CheckBox_Quest",
+                             "quests: daily quest 1 \"Busy Fingers\" complete (500/500)",
+                             "reward 5 gems, gems before ",
+                             "player: taps Btn_Done",
+                             "player: taps Btn_Confirm",
+                             "request  Daily_Quest_Reward (",
+                             "its row shows Done",
+                             "step quests: done",
+                             "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    // The coins and gems the steps saw are the server's.
+    const long long offer = LastNumberAfter(out, "shop: coin offer ");
+    const long long price = LastNumberAfter(out, "\" for ");
+    const long long coins = LastNumberAfter(out, "coins after ");
+    const long long gemsBefore = LastNumberAfter(out, "gems before ");
+    const long long gems = LastNumberAfter(out, "gems after ");
+    ASSERT_GT(price, 0) << out;
+    EXPECT_EQ(coins, 100 - price) << out;
+    // The quest's 5 gems, and any the battle dropped meanwhile.
+    EXPECT_GE(gems, gemsBefore + 5) << out;
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value& user = account["user"];
+    EXPECT_EQ(bwserver::GetInt(user, "coin"), coins) << json;
+    EXPECT_EQ(bwserver::GetInt(user, "cash"), gems) << json;
+    const rapidjson::Value* offers = bwserver::GetArray(account, "shop_list");
+    ASSERT_NE(offers, nullptr) << json;
+    int sold = 0;
+    for (const rapidjson::Value& row : offers->GetArray()) {
+        if (bwserver::GetInt64(row, "index", -1) == offer) {
+            sold += bwserver::GetBool(row, "is_purchase") ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(sold, 1) << json;
+    const rapidjson::Value* quests = bwserver::GetArray(user, "daily_quest");
+    ASSERT_NE(quests, nullptr) << json;
+    const rapidjson::Value* tap = bwserver::FindElement(*quests, "type", 1);
+    ASSERT_NE(tap, nullptr) << json;
+    EXPECT_TRUE(bwserver::GetBool(*tap, "is_reward")) << json;
 }
 
 }  // namespace
