@@ -82,21 +82,6 @@ bool IsBanner(const std::string& layout) {
     return layout == "AlarmMessage" || layout == "AlarmMessage_Link";
 }
 
-// Every shown popup under the node (a widget with the popup's blocker).
-void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
-    for (eng::Node* child : node->getChildren()) {
-        auto* widget = dynamic_cast<eng::Widget*>(child);
-        if (widget != nullptr && !widget->isShownInTree()) {
-            continue;
-        }
-        if (widget != nullptr && widget->getChildByName(kPopupBlocker) != nullptr) {
-            popups->push_back(widget);
-            continue;
-        }
-        FindPopups(child, popups);
-    }
-}
-
 // Touch ids: taps, the swipe and fairy taps never share a finger.
 constexpr int kTapFinger = 1;
 constexpr int kSwipeFinger = 2;
@@ -423,6 +408,29 @@ void BattleStep::Tally(StepSession& session, double seconds, const char* what) {
 }
 
 }  // namespace
+
+void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups) {
+    for (eng::Node* child : node->getChildren()) {
+        auto* widget = dynamic_cast<eng::Widget*>(child);
+        if (widget != nullptr && !widget->isShownInTree()) {
+            continue;
+        }
+        if (widget != nullptr && widget->getChildByName(kPopupBlocker) != nullptr) {
+            popups->push_back(widget);
+            continue;
+        }
+        FindPopups(child, popups);
+    }
+}
+
+const char* BattlePopupButton(const std::string& layout) {
+    for (const Confirm& c : BattleConfirms()) {
+        if (layout == c.layout) {
+            return c.button;
+        }
+    }
+    return nullptr;
+}
 
 std::unique_ptr<Step> MakeBattleStep() {
     return std::make_unique<BattleStep>();

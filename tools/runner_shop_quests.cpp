@@ -14,6 +14,7 @@
 // quest and the gems before and after.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/document.h"
 #include "battle_ui/battle_ui_layer.h"
@@ -255,6 +256,10 @@ private:
     // The first daily quest complete and not yet rewarded, or null.
     static const Resource::Daily_Quest* Claimable();
     void TapMonster();
+    // True while a popup the battle opened by itself (a goblin's reward met
+    // on the way to the quest's goal) covers the screen: it is read, then
+    // confirmed, then left to close before the step goes on.
+    bool AnswerBattlePopup(StepSession& session);
 
     Phase phase_ = Phase::kStart;
     eng::Vec2 monsterPoint_;
@@ -263,6 +268,9 @@ private:
     int questType_ = 0;
     std::string questName_;
     int gemsBefore_ = 0;
+    const eng::Widget* popup_ = nullptr;
+    const eng::Widget* confirmed_ = nullptr;
+    uint64_t popupFrame_ = 0;
 };
 
 const Resource::Daily_Quest* QuestsStep::Claimable() {
@@ -282,6 +290,37 @@ void QuestsStep::TapMonster() {
     ++taps_;
 }
 
+bool QuestsStep::AnswerBattlePopup(StepSession& session) {
+    std::vector<eng::Widget*> popups;
+    FindPopups(eng::Director::Instance().getRunningScene(), &popups);
+    const uint64_t frame = eng::Director::Instance().getFrameCount();
+    for (eng::Widget* popup : popups) {
+        const char* button = BattlePopupButton(popup->getName());
+        if (button == nullptr) {
+            continue;
+        }
+        // An answered popup still takes touches while it closes.
+        if (popup == confirmed_) {
+            return true;
+        }
+        if (popup != popup_) {
+            popup_ = popup;
+            popupFrame_ = frame;
+            session.Line("popup: " + popup->getName());
+        }
+        eng::Widget* shown = FindShown(popup, button);
+        if (frame < popupFrame_ + kPageFrames || shown == nullptr) {
+            return true;  // still opening
+        }
+        session.Line(std::string("player: confirms with ") + button);
+        eng::TapWidget(shown);
+        confirmed_ = popup;
+        return true;
+    }
+    confirmed_ = nullptr;
+    return false;
+}
+
 Step::Progress QuestsStep::Poll(StepSession& session) {
     if (eng::Director::Instance().isInTransition()) {
         return Progress::kRunning;
@@ -293,6 +332,9 @@ Step::Progress QuestsStep::Poll(StepSession& session) {
         }
         session.Line("quests: the battle is gone");
         return Progress::kFailed;
+    }
+    if (AnswerBattlePopup(session)) {
+        return Progress::kRunning;
     }
     Menu* menu = layer->getMainMenu();
     Quest* page = dynamic_cast<Quest*>(menu->getOpenPage());

@@ -7,6 +7,7 @@
 // Main thread only.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tools/runner.h"
 
@@ -43,6 +44,12 @@ public:
 
 // The first widget of that name under the node that is shown, or null.
 eng::Widget* FindShown(eng::Node* node, const std::string& name);
+
+// Every shown popup under the node (a widget with the popup's blocker).
+void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups);
+// The button that answers a popup the battle opens by itself (a goblin's
+// reward, the fairy's offer, ...), or null for any other layout.
+const char* BattlePopupButton(const std::string& layout);
 
 // The step of that name, or null while it is not built.
 std::unique_ptr<Step> MakeStep(const std::string& name);
