@@ -3,8 +3,7 @@
 //
 // "shop": the menu slid open, the shop tab (its read of the offers), the coin
 // tab, then the first offer bought with coins; the received popup is closed
-// by its confirm button (its stand-in, which has none, is closed as its
-// button would), and the row must then show "SoldOut". It prints the offer
+// by its confirm button, and the row must then show "SoldOut". It prints the offer
 // and the coins before and after.
 //
 // "quests": while no daily quest is complete the player taps on in the
@@ -212,15 +211,10 @@ Step::Progress ShopStep::Poll(StepSession& session) {
                 return Progress::kFailed;
             }
             if (post != nullptr) {
-                if (FindShown(post->widget, "Btn_Confirm") != nullptr) {
-                    if (!TapNamed(session, "shop", post->widget, "Btn_Confirm")) {
-                        return Progress::kFailed;
-                    }
-                } else {
-                    // The stand-in of the received popup has no confirm yet.
-                    session.Line("shop: the received popup closed as its confirm would");
-                    post->Close(UIPopupRoot::CloseActionType::Fade);
+                if (!TapNamed(session, "shop", post->widget, "Btn_Confirm")) {
+                    return Progress::kFailed;
                 }
+                session.Line("shop: the received popup closed by its confirm");
                 postClosed_ = true;
                 Mark();
                 return Progress::kRunning;

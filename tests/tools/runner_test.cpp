@@ -652,7 +652,7 @@ TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecor
                              "coins before 100",
                              "player: taps Btn_Buy",
                              "request  Purchase_Shop_List (",
-                             "shop: the received popup closed as its confirm would",
+                             "shop: the received popup closed by its confirm",
                              "step shop: done",
                              "quests: no daily quest complete yet; taps ",
                              " of 500, tapping on",
