@@ -1,0 +1,234 @@
+// The shop against the in-process stand-in server: the player comes through
+// the title into the real battle screen, opens a chest and buys an offer, and
+// the server's account shows each purchase once while the screen shows what
+// the server answered and gives input back.
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/network.h"
+#include "app/title_fixture.h"
+#include "battle_ui/alarms_help.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/main_menu.h"
+#include "battle_ui/menu_shop.h"
+#include "core/config.h"
+#include "core/game_data.h"
+#include "core/level_data.h"
+#include "play/battle_scene.h"
+#include "ui/common_popups.h"
+
+namespace {
+
+using Shop = BattleUILayer::MenuShop;
+
+class ShopLoopbackTest : public titletest::TitleTest {
+protected:
+    void SetUp() override {
+        titletest::TitleTest::SetUp();
+        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
+        Document::RegisterSceneFactory(
+            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
+    }
+
+    // A returning player whose server account holds this gold and these coins.
+    void SetUpPlayer(int gold, int coins) {
+        SetUpReturningPlayer();
+        StopServer();
+        const std::string path = folder_ / "accounts/account_100001.json";
+        rapidjson::Document account;
+        account.Parse(iotest::ReadFile(path).c_str());
+        ASSERT_TRUE(account.IsObject());
+        auto& alloc = account.GetAllocator();
+        rapidjson::Value& user = account["user"];
+        for (const char* key : {"money:n", "money:u", "coin"}) {
+            user.RemoveMember(key);
+        }
+        user.AddMember("money:n", gold, alloc);
+        user.AddMember("money:u", 0, alloc);
+        user.AddMember("coin", coins, alloc);
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        account.Accept(writer);
+        downloadtest::Put(path, text.GetString());
+        StartServer(0);
+    }
+
+    // Through the title into the battle, its entry answered and the offline
+    // earnings taken.
+    void EnterBattle() {
+        StartTitle();
+        ASSERT_TRUE(Run([this] {
+            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
+            return battle != nullptr && battle->uiLayer != nullptr;
+        }));
+        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
+        ASSERT_TRUE(Idle());
+        if (layer->popupWait != nullptr) {
+            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
+                                             eng::TouchEventType::kEnded);
+        }
+        ASSERT_TRUE(Idle());
+    }
+    // Frames until nothing awaits the server and the screen takes input.
+    bool Idle() {
+        const bool idle = Run(
+            [this] {
+                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
+                       layer->isTouchEnabled();
+            },
+            8000);
+        if (!idle) {
+            std::cout << "busy: pending " << layer->getPendingAction() << " ready "
+                      << Network::getInstance()->isReady() << " touch " << layer->isTouchEnabled()
+                      << "\n";
+        }
+        return idle;
+    }
+    Shop* OpenShop(int tab) {
+        layer->OpenMenuShop(tab == Shop::Cash ? Shop::RandomBox : tab);
+        if (!Idle()) {
+            return nullptr;
+        }
+        Shop* shop = dynamic_cast<Shop*>(layer->getMainMenu()->getOpenPage());
+        if (shop != nullptr) {
+            shop->ChangeShopType(tab);
+            RunFrames(60);  // the page's opening movement ends
+        }
+        return shop;
+    }
+    bool TapAt(UIRoot* part, const std::string& path) {
+        const bool shown = eng::TapWidget(part->widget, path);
+        RunFrames(1);
+        return shown;
+    }
+    // The server's stored account.
+    rapidjson::Document ServerAccount() {
+        std::string json;
+        rapidjson::Document out;
+        if (server_->ReadAccount(kUuid, &json)) {
+            out.Parse(json.c_str());
+        }
+        return out;
+    }
+    std::vector<std::string> MissingChildToasts() const {
+        std::vector<std::string> out;
+        for (const std::string& toast : Toasts()) {
+            if (toast.find("UI -- Child Not Found(") == 0) {
+                out.push_back(toast);
+            }
+        }
+        return out;
+    }
+
+    BattleUILayer* layer = nullptr;
+};
+
+TEST_F(ShopLoopbackTest, ABronzeChestOpenedWithGoldShowsWhatTheServerGrantedAndGivesInputBack) {
+    SetUpPlayer(100000, 0);
+    EnterBattle();
+    Shop* shop = OpenShop(Shop::RandomBox);
+    ASSERT_NE(shop, nullptr);
+    const int posts = ServerPosts("Random_Box_Open(19)");
+    ASSERT_TRUE(TapAt(shop, "Main/RandomBox/ShopList_Randombox/ListView/BronzeChest/Btn_Open"));
+    ASSERT_TRUE(Run([this] { return layer->eventGet != nullptr; }));
+    EXPECT_EQ(ServerPosts("Random_Box_Open(19)"), posts + 1);
+
+    rapidjson::Document stored = ServerAccount();
+    ASSERT_TRUE(stored.IsObject());
+    const rapidjson::Value& user = stored["user"];
+    EXPECT_EQ(user["daily_open_rbox"].GetInt(), 1);
+    EXPECT_EQ(gd().resourceData.account->daily_open_rbox, 1);
+    EXPECT_EQ(gd().resourceData.account->money,
+              Number(user["money:n"].GetInt(), user["money:u"].GetInt()));
+    EXPECT_LT(user["money:n"].GetInt(), 100000);
+    // The result shows the kind, item and count the server drew.
+    auto* result = dynamic_cast<EventGet*>(layer->eventGet);
+    ASSERT_NE(result, nullptr);
+    EXPECT_GE(gd().randomBoxNum, 1);
+    EXPECT_LE(gd().randomBoxNum, 3);
+
+    result->Clear();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
+}
+
+TEST_F(ShopLoopbackTest, ACoinOfferBoughtReadsSoldOutAndTheServerSpentTheCoinsOnce) {
+    SetUpPlayer(0, 100000);
+    EnterBattle();
+    Shop* shop = OpenShop(Shop::ManaCoin);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_FALSE(shop->coinRows.empty()) << "the server's read brought offers";
+    Shop::ShopItemList* row = shop->coinRows[0];
+    const Resource::ShopItem* offer = gd().resourceData.coinShopList[0].get();
+    const long long id = offer->index;
+    const int price = offer->price;
+    ASSERT_TRUE(row->buy->isBright());
+    eng::TapWidget(row->buy);
+    RunFrames(1);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(ServerPosts("Purchase_Shop_List(45)"), 1);
+    RunFrames(2);
+    EXPECT_TRUE(shop->coinRows[0]->soldOut->isEnabled()) << "the row reads SoldOut";
+
+    rapidjson::Document stored = ServerAccount();
+    ASSERT_TRUE(stored.IsObject());
+    EXPECT_EQ(stored["user"]["coin"].GetInt(), 100000 - price);
+    EXPECT_EQ(gd().resourceData.account->coin, 100000 - price);
+    int sold = 0;
+    for (const auto& item : stored["shop_list"].GetArray()) {
+        const rapidjson::Value& index = item["index"];
+        const long long itemId =
+            index.IsString() ? std::stoll(index.GetString()) : index.GetInt64();
+        if (itemId == id) {
+            sold += item["is_purchase"].GetBool() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(sold, 1);
+    // A second tap on the sold row sends nothing.
+    eng::TapWidget(shop->coinRows[0]->buy);
+    RunFrames(3);
+    EXPECT_EQ(ServerPosts("Purchase_Shop_List(45)"), 1);
+    EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
+}
+
+TEST_F(ShopLoopbackTest, AGemProductBoughtThroughTheStoreGrantsTheGemsOnce) {
+    SetUpPlayer(0, 0);
+    EnterBattle();
+    const ShopCash* product = nullptr;
+    int row = -1;
+    for (const auto& entry : gd().levelData.shop_cash) {
+        if (entry.second.type != 1 && !entry.second.pid.empty()) {
+            product = &entry.second;
+            row = entry.first;
+            break;
+        }
+    }
+    ASSERT_NE(product, nullptr) << "the server's design has a gem product";
+    const int gems = product->data1 + product->data2;
+    const int before = ServerAccount()["user"]["cash"].GetInt();
+    platform_.ScriptPurchase(plat::PurchaseAnswer::Success("receipt-gem-1", "signature-1"));
+    Shop* shop = OpenShop(Shop::Cash);
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(
+        TapAt(shop, "Main/Cash/ShopList_Cash/ListView/Goods" + std::to_string(row) + "/Btn_Buy"));
+    ASSERT_TRUE(Run([this] { return ServerPosts("Reward_InappBuy(53)") >= 1; }));
+    ASSERT_TRUE(Idle());
+    RunFrames(30);
+    EXPECT_EQ(ServerPosts("Get_InappOtpKey(52)"), 1);
+    EXPECT_EQ(ServerPosts("Reward_InappBuy(53)"), 1);
+
+    rapidjson::Document stored = ServerAccount();
+    ASSERT_TRUE(stored.IsObject());
+    EXPECT_EQ(stored["user"]["cash"].GetInt(), before + gems);
+    EXPECT_EQ(stored["user"]["purchase"].GetInt(), 1);
+    EXPECT_EQ(gd().resourceData.account->cash, before + gems);
+    EXPECT_TRUE(layer->isTouchEnabled());
+    EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
+}
+
+}  // namespace
