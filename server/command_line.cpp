@@ -121,7 +121,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, const std::string& p
             }
             PinnedClock clock;
             std::string why;
-            if (!ParseClockSpec(v, &clock, &why)) {
+            if (!ParsePinnedClock(v, &clock, &why)) {
                 *error = "--clock: " + why;
                 return false;
             }

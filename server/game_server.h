@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "server/clock_spec.h"
 #include "server/faults.h"
+#include "server/pinned_clock.h"
 #include "server/wire.h"
 
 namespace bwserver {

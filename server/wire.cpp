@@ -4,7 +4,7 @@
 #include <set>
 
 #include "core/sha1.h"
-#include "server/clock_spec.h"
+#include "server/pinned_clock.h"
 
 namespace bwserver {
 
@@ -219,8 +219,8 @@ long long RaidDayNumber(long long client_time) {
     time_t t = static_cast<time_t>(client_time);
     struct tm broken {};
     localtime_r(&t, &broken);
-    return clock_spec_detail::DaysFromCivil(broken.tm_year + 1900LL, broken.tm_mon + 1,
-                                            broken.tm_mday);
+    return pinned_clock_detail::DaysFromCivil(broken.tm_year + 1900LL, broken.tm_mon + 1,
+                                              broken.tm_mday);
 }
 
 }  // namespace bwserver

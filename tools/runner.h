@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "server/clock_spec.h"
+#include "server/pinned_clock.h"
 
 namespace runner {
 

@@ -183,7 +183,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
                 }
                 options->playSeconds = number;
             } else if (arg == "--clock") {
-                if (!bwserver::ParseClockSpec(value, &options->clock, error)) {
+                if (!bwserver::ParsePinnedClock(value, &options->clock, error)) {
                     *error = "--clock: " + *error;
                     return false;
                 }

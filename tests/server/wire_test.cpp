@@ -187,7 +187,7 @@ TEST(CommandLineTest, DefaultsSaltSourcesAndErrors) {
 }
 
 // The pinned clock's text and reading, shared with the desktop runner.
-TEST(ClockSpecTest, APinnedClockReadsItsInstantAtItsWallTimeAndAdvancesWithIt) {
+TEST(PinnedClockTextTest, APinnedClockReadsItsInstantAtItsWallTimeAndAdvancesWithIt) {
     struct Case {
         const char* text;
         long long instant;
@@ -202,7 +202,7 @@ TEST(ClockSpecTest, APinnedClockReadsItsInstantAtItsWallTimeAndAdvancesWithIt) {
     for (const Case& c : good) {
         bwserver::PinnedClock clock;
         std::string error;
-        ASSERT_TRUE(bwserver::ParseClockSpec(c.text, &clock, &error)) << c.text << ": " << error;
+        ASSERT_TRUE(bwserver::ParsePinnedClock(c.text, &clock, &error)) << c.text << ": " << error;
         EXPECT_EQ(clock.instant, c.instant) << c.text;
         EXPECT_EQ(clock.wall, c.wall) << c.text;
     }
@@ -218,7 +218,7 @@ TEST(ClockSpecTest, APinnedClockReadsItsInstantAtItsWallTimeAndAdvancesWithIt) {
           "2026-06-01T02:00:00Z@1234567890123", "26-06-01T02:00:00Z@5"}) {
         bwserver::PinnedClock out{7, 7};
         std::string error;
-        EXPECT_FALSE(bwserver::ParseClockSpec(bad, &out, &error)) << bad;
+        EXPECT_FALSE(bwserver::ParsePinnedClock(bad, &out, &error)) << bad;
         EXPECT_NE(error.find("YYYY-MM-DDTHH:MM:SSZ@W"), std::string::npos) << bad << ": " << error;
         EXPECT_EQ(out.instant, 7) << "untouched on failure";
     }

@@ -15,9 +15,9 @@
 
 #include "app/download_fixture.h"
 #include "core/config.h"
-#include "server/clock_spec.h"
 #include "server/game_server.h"
 #include "server/json_fields.h"
+#include "server/pinned_clock.h"
 
 namespace {
 
@@ -313,7 +313,7 @@ protected:
         options.seed_dir = seed_;
         options.salt = kSalt;
         std::string error;
-        ASSERT_TRUE(bwserver::ParseClockSpec(Clock(), &pinned_, &error)) << error;
+        ASSERT_TRUE(bwserver::ParsePinnedClock(Clock(), &pinned_, &error)) << error;
         options.pinned_clock = pinned_;
         options.account_seeds = {
             {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};

@@ -12,7 +12,7 @@ struct PinnedClock {
     long long wall = 0;     // Unix wall time at which it reads `instant`
 };
 
-namespace clock_spec_detail {
+namespace pinned_clock_detail {
 
 inline bool ReadDigits(const std::string& text, size_t* pos, size_t count, long long* out) {
     long long v = 0;
@@ -50,12 +50,12 @@ inline bool IsLeap(long long y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
 
-}  // namespace clock_spec_detail
+}  // namespace pinned_clock_detail
 
 // Parses "YYYY-MM-DDTHH:MM:SSZ@W" (W: Unix seconds, decimal). False with a
 // message naming the expected form on anything else.
-inline bool ParseClockSpec(const std::string& text, PinnedClock* out, std::string* error) {
-    using namespace clock_spec_detail;
+inline bool ParsePinnedClock(const std::string& text, PinnedClock* out, std::string* error) {
+    using namespace pinned_clock_detail;
     auto fail = [&](const std::string& why) {
         if (error != nullptr) {
             *error = "clock \"" + text + "\": " + why +
