@@ -14,6 +14,7 @@
 #include "app/network.h"
 #include "battle_ui/artifact_popups.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "bench/bench_files.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/report.h"
@@ -35,19 +36,7 @@ constexpr int kBossStage = 5;
 constexpr int kArtifacts = 60;
 
 std::string ReadFile(const std::string& path) {
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "bench_artifact_screen: cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return out;
+    return benchfiles::ReadFile("bench_artifact_screen", path);
 }
 
 struct Battle {

@@ -17,6 +17,7 @@
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_shop.h"
+#include "bench/bench_files.h"
 #include "core/data_manager.h"
 #include "core/game_data.h"
 #include "core/report.h"
@@ -35,19 +36,7 @@ constexpr int kAchievements = 200;
 constexpr int kOffers = 12;
 
 std::string ReadFile(const std::string& path) {
-    std::string out;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        std::fprintf(stderr, "bench_shop_quest_frame: cannot read %s\n", path.c_str());
-        std::abort();
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-        out.append(buffer, n);
-    }
-    std::fclose(file);
-    return out;
+    return benchfiles::ReadFile("bench_shop_quest_frame", path);
 }
 
 struct Battle {
