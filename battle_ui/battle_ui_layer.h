@@ -189,12 +189,35 @@ public:
         void Clear() override;
     };
 
-    // The detail view of one owned hero (declared here with its enums; the
-    // hero screens build the view).
+    // The detail view of one owned hero, embedded in the hero page and the
+    // owned-hero popup. Its tabs are nested classes (inner_character.h); the
+    // tab classes share their names with the PanelState values, so they are
+    // named with `class` (`class InnerCharacter::InfoPanel`).
+    //
+    // Until the detail view is built, Init and Update keep what they were
+    // given (the hosts' calls are what the hero screens rely on).
     class InnerCharacter : public UIRoot {
     public:
         enum PanelState : int { InfoPanel = 0, WeaponPanel = 1, EvolPanel = 2 };
         enum ParentType : int { OwnedHeroPopup = 0, HeroMenu = 1 };
+        class Panel;
+        class InfoPanel;
+        class WeaponPanel;
+        class EvolPanel;
+
+        using UIRoot::Init;
+        // The host that embeds the view, who it is, how it closes, the first tab.
+        virtual void Init(UILayer* layer, UIRoot* host, ParentType parentType,
+                          std::function<void()> close, PanelState panelState);
+        // Called by the host every frame with the hero to show.
+        virtual void Update(Resource::Character* hero);
+
+        UIRoot* host = nullptr;
+        ParentType parentType = OwnedHeroPopup;
+        std::function<void()> close;
+        PanelState panelState = InfoPanel;
+        Resource::Character* hero = nullptr;  // the last hero Update was given
+        int updates = 0;
     };
 
     // The owned-hero popup (registry key 4). A stand-in that keeps what it
