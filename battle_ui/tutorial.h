@@ -17,11 +17,12 @@
 // - Frame order: a step's start and its first check run in the same frame;
 //   an advance is seen on the next frame. An event's start may run twice in
 //   its first frame and gives the same result.
-// - A script that cannot be played (missing, no "tutorial" array, a wait or
-//   action step without events, a last step that does not end the tutorial,
-//   or a step index run past the end) ends the tutorial on this device only:
-//   the bottom menu and the hero panel are switched on, a log line says why,
-//   nothing is sent and the server keeps its progress.
+// - A script that cannot be played (missing, no "tutorial" array, no steps,
+//   a wait or action step without events, or one whose step index runs past
+//   its end, as it does when its last step is not a final step) ends the
+//   tutorial on this device only: the bottom menu and the hero panel are
+//   switched on, a log line says why, nothing is sent and the server keeps
+//   its progress.
 // - "Hero 1" is the hero in battle slot 1, the one the placed-hero panel's
 //   first mastery row shows.
 //

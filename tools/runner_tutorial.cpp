@@ -46,8 +46,8 @@ constexpr uint64_t kMenuFrames = 6;
 class TutorialStep : public Step {
 public:
     Progress Poll(StepSession& session) override;
-    // Once the tutorial is over only the final report's answer is awaited.
-    bool Idle() const override { return ending_; }
+    // While only the final report's answer is awaited.
+    bool Idle() const override { return awaiting_; }
 
 private:
     // The notice, then the panels or the monster; popups the battle opens by
@@ -59,6 +59,7 @@ private:
     bool watchingPrologue_ = false;
     bool started_ = false;
     bool ending_ = false;
+    bool awaiting_ = false;
     int reported_ = -1;  // the last step index reported
     int lastType_ = 0;
     const UIPopupCommon* notice_ = nullptr;  // compared only
@@ -116,8 +117,9 @@ Step::Progress TutorialStep::Poll(StepSession& session) {
             }
         }
         const Network* net = Network::net;
-        if (layer->getPendingAction() != BattleUILayer::kNoPendingAction ||
-            (net != nullptr && (!net->getQueue().empty() || !net->isReady()))) {
+        awaiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction ||
+                    (net != nullptr && (!net->getQueue().empty() || !net->isReady()));
+        if (awaiting_) {
             return Progress::kRunning;
         }
         // The last panel opened the menu; a player slides it shut again to

@@ -509,6 +509,39 @@ TEST_F(TutorialTest, TheHeroPanelSlidesInFromTheTutorialPointInHalfASecond) {
     EXPECT_FLOAT_EQ(heroes->getPosition().y, to.y);
 }
 
+TEST_F(TutorialTest, TheArrangePanelsPlaceTheFirstReserveHeroThroughTheDialog) {
+    const std::string script =
+        Script({Action({Event(8, 0, "Touchable_HeroArrange"), Event(0, 0, "Touchable_HeroArrange"),
+                        Event(0, 0, "Touchable_HeroArrange_Confirm")}),
+                Hold(), kFinal});
+    // No reserve hero: no row to press, the event waits.
+    Start(script);
+    ASSERT_NE(tutorial, nullptr);
+    ConfirmNotice();
+    ASSERT_EQ(ShownPanels(), std::vector<int>({8}));
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::HeroArrange]));
+    EXPECT_EQ(layer->getCommonPopup(), nullptr);
+    EXPECT_EQ(tutorial->currentEvent, 1);
+    EXPECT_TRUE(tutorial->panels[Tutorial::HeroArrange]->isBright());
+
+    Resource::Character* reserve = fixture::AddHero(gd(), 2, 12, 1, 0, 0);
+    Start(script);
+    ASSERT_NE(tutorial, nullptr);
+    ConfirmNotice();  // the rows are built meanwhile
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::HeroArrange]));
+    EXPECT_EQ(DialogText(layer->getCommonPopup()), "Place this hero in the slot?");
+    EXPECT_EQ(tutorial->currentEvent, 2);
+    EXPECT_FALSE(tutorial->panels[Tutorial::HeroArrange]->isBright());
+    Frames(1);
+    ASSERT_EQ(ShownPanels(), std::vector<int>({9}));
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::HeroArrangeConfirm]));
+    EXPECT_EQ(gd().getRCharacterDataWSlot(1), reserve);
+    EXPECT_EQ(layer->getCommonPopup(), nullptr);
+    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::Common));
+    EXPECT_EQ(tutorial->currentEvent, 3);
+    EXPECT_EQ(Queued(ServerAction::Change_Character_Place), 1);
+}
+
 TEST_F(TutorialTest, WithoutAHeroInSlotOneTheMasteryStepsNeverComplete) {
     Start(Script({Wait(7, 0), Hold(), kFinal}));
     ASSERT_NE(tutorial, nullptr);
