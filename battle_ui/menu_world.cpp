@@ -61,6 +61,14 @@ void Show(eng::Widget* w, bool on) {
     }
 }
 
+// Tooltips show through their enabled state, as the hold helper
+// (UIHelper::TouchEnabledCallback) sets it.
+void ShowTooltip(eng::Widget* w, bool on) {
+    if (w != nullptr) {
+        w->setEnabled(on);
+    }
+}
+
 void Bright(eng::Widget* w, bool on) {
     if (w != nullptr) {
         w->setBright(on);
@@ -363,7 +371,7 @@ void BattleUILayer::MenuWorldMap::StagePanel::Init(UILayer* uiLayer, UIRoot* own
     for (int j = 0; j < kRewardCount; ++j) {
         eng::Widget* tooltip = Find(widget, Numbered("ToolTip_Star", j + 1));
         tooltips[j] = tooltip;
-        Show(tooltip, false);
+        ShowTooltip(tooltip, false);
         tooltipNames[j] = Find<eng::BitmapText>(tooltip, "Txt_RewardName");
         tooltipCounts[j] = Find<eng::BitmapText>(tooltip, "Txt_RewardSortEA");
         tooltipImages[j] = Find(tooltip, "Pos_RewardImg");
@@ -508,7 +516,7 @@ void BattleUILayer::MenuWorldMap::StagePanel::setEnabled(bool on) {
         }
     }
     for (eng::Widget* tooltip : tooltips) {
-        Show(tooltip, false);
+        ShowTooltip(tooltip, false);
     }
     ChangeArea();
 }

@@ -54,6 +54,14 @@ void Show(eng::Widget* w, bool on) {
     }
 }
 
+// Tooltips show through their enabled state, as the hold helper
+// (UIHelper::TouchEnabledCallback) sets it.
+void ShowTooltip(eng::Widget* w, bool on) {
+    if (w != nullptr) {
+        w->setEnabled(on);
+    }
+}
+
 BattleUILayer::MenuWorldMap* PageOf(UIRoot* popup) {
     return popup != nullptr ? dynamic_cast<BattleUILayer::MenuWorldMap*>(popup->parent) : nullptr;
 }
@@ -172,7 +180,7 @@ void BattleUILayer::PopupWorld::InfoPanel::Init(UILayer* uiLayer, UIRoot* owning
     eventPanel = Find(rewardTooltip, "Panel_Event");
     normalPanel = Find(rewardTooltip, "Panel_Normal");
     for (eng::Widget* tooltip : {monsterTooltip, goldTooltip, rewardTooltip}) {
-        Show(tooltip, false);
+        ShowTooltip(tooltip, false);
     }
     shownTickets = -1;
     shownEvent = data.levelData.isWorldClearEvent;
@@ -313,11 +321,11 @@ void BattleUILayer::PopupWorld::InfoPanel::TouchEnabledCallback(eng::Widget* sen
         return;
     }
     if (event == eng::TouchEventType::kBegan) {
-        tooltip->setVisible(true);
+        ShowTooltip(tooltip, true);
         Helper().SetChildText(tooltip, "Txt_Reward_Name", name);
         Helper().SetChildText(tooltip, "Txt_Content", "HP " + hp.getString());
     } else if (event == eng::TouchEventType::kEnded || event == eng::TouchEventType::kCancelled) {
-        tooltip->setVisible(false);
+        ShowTooltip(tooltip, false);
     }
 }
 
@@ -344,7 +352,7 @@ void BattleUILayer::PopupWorld::InfoPanel::setEnabled(bool on) {
     UIRoot::setEnabled(on);
     if (on) {
         for (eng::Widget* tooltip : {monsterTooltip, goldTooltip, rewardTooltip}) {
-            Show(tooltip, false);
+            ShowTooltip(tooltip, false);
         }
     }
 }
