@@ -279,6 +279,34 @@ TEST_F(WorldMapTest, TheHeroRewardNamesTheSlotsLevelAndHeroAndLeadsToTheMailbox)
     EXPECT_NE(dynamic_cast<BattleUILayer::MenuPost*>(layer->getMainMenu()->getOpenPage()), nullptr);
 }
 
+// Bad design data leaves names and pictures empty and nothing breaks.
+TEST_F(WorldMapTest, AnUnknownAreaRewardKindOrSlotLeavesTheirNamesAndPicturesEmpty) {
+    World* world = OpenWorld();
+    ASSERT_NE(world, nullptr);
+    auto* reward = const_cast<Share::WorldReward*>(gd().getWorldRewardData(1));
+    ASSERT_NE(reward, nullptr);
+    reward->reward_type = 7;
+    Panel* panel = OpenStages(world);
+    ASSERT_NE(panel, nullptr);
+    panel->ChangeArea(1);
+    for (int j = 0; j < Panel::kRewardCount; ++j) {
+        EXPECT_EQ(panel->tooltipNames[j]->getString(), "");
+        EXPECT_EQ(panel->tooltipImages[j]->getChildrenCount(), 0u);
+        EXPECT_EQ(panel->tooltipCounts[j]->getString(),
+                  "X" + std::to_string(reward->rewrad_num[j]));
+    }
+
+    account->battleSlotNum = 9;  // no unlock record
+    layer->CreatePopupHeroReward();
+    auto* notice =
+        dynamic_cast<eng::Widget*>(layer->getRootWidget()->getChildByName("Popup_HeroReward"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(TextAt(notice, "Main/Txt_RewardName"), "");
+    eng::Widget* picture = eng::FindWidgetByPath(notice, "Main/Pos_Img");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getChildrenCount(), 0u);
+}
+
 // ---- the stage popup ----
 
 class StagePopupTest : public WorldMapTest {
