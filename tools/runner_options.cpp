@@ -239,8 +239,8 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "hud") {
         return MakeHudStep();
     }
-    if (name == "world-stage") {
-        return MakeWorldStageStep();
+    if (name == "world-map") {
+        return MakeWorldMapStep();
     }
     if (name == "raid-fight") {
         return MakeRaidFightStep();
