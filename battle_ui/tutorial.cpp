@@ -10,6 +10,7 @@
 #include "app/document.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/file_utils.h"
 #include "engine/layout_animation.h"
@@ -19,6 +20,11 @@
 #include "ui/ui_helper.h"
 
 namespace {
+
+using screen::Account;
+using screen::Data;
+using screen::Helper;
+using screen::UiText;
 
 // The panels and their indicators, by panel number (three panels share the
 // name of one indicator; the first of them wins a lookup by name).
@@ -68,25 +74,13 @@ constexpr const char* kPanelTexts[BattleUILayer::TutorialRoot::kPanelCount] = {
 
 constexpr int kTutorialDone = BattleUILayer::kTutorialDone;
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Document::getInstance()->getDataUiString(key, -1);
-}
-
 int ReadInt(const rapidjson::Value& object, const char* key) {
     auto it = object.FindMember(key);
     return it != object.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
 }
 
 int StageLevel() {
-    const Resource::Account* account = Data().resourceData.account.get();
+    const Resource::Account* account = Account();
     return account != nullptr ? account->stage_lv : 0;
 }
 
@@ -96,12 +90,12 @@ int CurrentStageLevel() {
 }
 
 int MoneyLevel() {
-    const Resource::Account* account = Data().resourceData.account.get();
+    const Resource::Account* account = Account();
     return account != nullptr ? account->money_lv : 0;
 }
 
 int TutorialProgress() {
-    const Resource::Account* account = Data().resourceData.account.get();
+    const Resource::Account* account = Account();
     return account != nullptr ? account->tutorial_progress : 0;
 }
 

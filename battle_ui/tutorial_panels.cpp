@@ -8,6 +8,7 @@
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_stage.h"
+#include "battle_ui/screen_access.h"
 #include "battle_ui/tutorial.h"
 #include "battle_ui/upgrade_popups.h"
 #include "core/game_data.h"
@@ -16,13 +17,14 @@
 
 namespace {
 
-GameData& Data() {
-    return *GameData::getInstance();
-}
+using screen::Account;
+using screen::Data;
+using screen::Doc;
+using screen::Helper;
 
 constexpr eng::TouchEventType kEnded = eng::TouchEventType::kEnded;
 
-bool Bright(const eng::Widget* button) {
+bool IsBright(const eng::Widget* button) {
     return button != nullptr && button->isBright();
 }
 
@@ -108,7 +110,7 @@ bool BattleUILayer::TutorialRoot::PressTap() {
     BattleUILayer* battle = Battle();
     MainTouch* touch = battle != nullptr ? battle->mainTouch : nullptr;
     eng::Button* button = touch != nullptr ? touch->upgradeButton.button : nullptr;
-    if (!Bright(button)) {
+    if (!IsBright(button)) {
         return false;
     }
     touch->ButtonCallback(button, kEnded, MainTouch::Upgrade);
@@ -122,7 +124,7 @@ bool BattleUILayer::TutorialRoot::PressNextStage() {
         return false;
     }
     MainStage::StageButton* next = stage->buttons[kNextStageButton];
-    if (next == nullptr || !Bright(next->button) || !next->button->isEnabled()) {
+    if (next == nullptr || !IsBright(next->button) || !next->button->isEnabled()) {
         return false;
     }
     next->ButtonCallback(next->button, kEnded);
@@ -135,9 +137,8 @@ bool BattleUILayer::TutorialRoot::PressStorage() {
     if (money == nullptr || money->widget == nullptr) {
         return false;
     }
-    auto* button =
-        UIHelper::getInstance()->FindChild<eng::Button>(money->widget, "Btn_Capa_Upgrade");
-    if (!Bright(button)) {
+    auto* button = Helper().FindChild<eng::Button>(money->widget, "Btn_Capa_Upgrade");
+    if (!IsBright(button)) {
         return false;
     }
     // Pressed a moment later, as an action of this overlay: it goes with it.
@@ -151,9 +152,9 @@ bool BattleUILayer::TutorialRoot::PressStorage() {
 bool BattleUILayer::TutorialRoot::PressStorageUpgrade() {
     PopupMoney* popup = StoragePopup(Battle());
     // Only the first expansion is the tutorial's.
-    const Resource::Account* account = Data().resourceData.account.get();
+    const Resource::Account* account = Account();
     if (popup == nullptr || account == nullptr || account->money_lv != 1 ||
-        !Bright(popup->upgradeButton.button)) {
+        !IsBright(popup->upgradeButton.button)) {
         return false;
     }
     popup->ButtonCallback(popup->upgradeButton.button, kEnded, PopupMoney::Upgrade);
@@ -165,8 +166,8 @@ bool BattleUILayer::TutorialRoot::PressStorageExit() {
     if (popup == nullptr || popup->mainPanel == nullptr) {
         return false;
     }
-    auto* exit = UIHelper::getInstance()->FindChild<eng::Button>(popup->mainPanel, "Btn_Exit");
-    if (!Bright(exit)) {
+    auto* exit = Helper().FindChild<eng::Button>(popup->mainPanel, "Btn_Exit");
+    if (!IsBright(exit)) {
         return false;
     }
     popup->ButtonCallback(exit, kEnded, PopupMoney::Exit);
@@ -189,13 +190,12 @@ void BattleUILayer::TutorialRoot::ShowHeroPanel() {
     if (heroes == nullptr || heroes->widget == nullptr) {
         return;
     }
-    Document* doc = Document::getInstance();
     eng::Widget* root = heroes->widget;
-    root->setPosition(doc->getDataPointValue(DataTable::Position, "Tutorial_Hero_Pos"));
+    root->setPosition(Doc().getDataPointValue(DataTable::Position, "Tutorial_Hero_Pos"));
     root->setEnabled(true);
     root->stopAllActions();
     root->runAction(eng::MoveTo::create(
-        kHeroSlideSeconds, doc->getDataPointValue(DataTable::Position, "Tutorial_Hero_Ori_Pos")));
+        kHeroSlideSeconds, Doc().getDataPointValue(DataTable::Position, "Tutorial_Hero_Ori_Pos")));
     battle->mainCharacter->ChangeStateDeploy(0);
 }
 
@@ -239,7 +239,7 @@ void BattleUILayer::TutorialRoot::SelectFirstHeroTab() {
 
 bool BattleUILayer::TutorialRoot::PressPlaceHero() {
     auto* row = FirstReserveRow(Battle());
-    if (row == nullptr || !Bright(row->placeButton)) {
+    if (row == nullptr || !IsBright(row->placeButton)) {
         return false;
     }
     // Asks "Is_Character_Place" in the common dialog.
@@ -251,7 +251,7 @@ bool BattleUILayer::TutorialRoot::PressPlaceHero() {
 bool BattleUILayer::TutorialRoot::PressConfirmPlacement() {
     BattleUILayer* battle = Battle();
     auto* row = FirstReserveRow(battle);
-    if (row == nullptr || !Bright(row->placeButton)) {
+    if (row == nullptr || !IsBright(row->placeButton)) {
         return false;
     }
     row->ButtonCallback(row->placeButton, kEnded,
@@ -263,7 +263,7 @@ bool BattleUILayer::TutorialRoot::PressConfirmPlacement() {
 bool BattleUILayer::TutorialRoot::PressMasteryUpgrade() {
     auto* row = FirstMasteryRow(Battle());
     eng::Button* button = row != nullptr ? row->upgradeButton.button : nullptr;
-    if (!Bright(button)) {
+    if (!IsBright(button)) {
         return false;
     }
     row->ButtonCallback(button, kEnded, MainCharacter::InvPanel::PlacePanel::MasteryList::Upgrade);

@@ -73,10 +73,11 @@ std::unique_ptr<Step> MakeMenuStep();
 // popups closed by their exits, then a ready skill fired once.
 std::unique_ptr<Step> MakeHudStep();
 
-// "world-stage": world stage 1-1 started from the battle as the stage popup
-// starts it, tapped to the end, won, and back to the battle by the win
-// result's retry button (until the world map exists).
-std::unique_ptr<Step> MakeWorldStageStep();
+// "world-map": through the bottom menu onto the world map, stage 1-1's
+// popup, its hero tab, the first hero and the start; the stage tapped to
+// its end and won, then back in the battle the reopened popup and the page
+// closed by their exits.
+std::unique_ptr<Step> MakeWorldMapStep();
 // "raid-fight": from the battle into a free raid started as the raid menu
 // starts one, the raid tapped through to its result, then back to the
 // battle through the result's lobby button.
@@ -92,5 +93,10 @@ std::unique_ptr<Step> MakeArtifactsStep();
 // one is) claimed through its reward popup.
 std::unique_ptr<Step> MakeShopStep();
 std::unique_ptr<Step> MakeQuestsStep();
+// "mail" and "settings": the first mail received from the mailbox (or the
+// empty mailbox read) and its popup and page closed; the event-notice switch
+// of the settings page flipped and the page closed.
+std::unique_ptr<Step> MakeMailStep();
+std::unique_ptr<Step> MakeSettingsStep();
 
 }  // namespace runner
