@@ -417,7 +417,8 @@ void PlacePanel::Wakeup::ChangeLearnAble(bool on) {
     if (!on) {
         UIHelper::SetText(unlockLabel, NotLearnableText(hero, Data().levelData.wakeup_lv));
     }
-    SetShown(newMark, on);
+    // A hero that has woken up is no longer new, whatever the mark.
+    SetShown(newMark, on && hero != nullptr && hero->wakeup < 1);
     learnAble = on;
     SetShown(dark, !on);
 }
