@@ -8,28 +8,19 @@
 #include <vector>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 using MainCharacter = BattleUILayer::MainCharacter;
 using InvPanel = MainCharacter::InvPanel;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
 
 int OpenSlots() {
     const Resource::Account* account = Data().resourceData.account.get();
@@ -44,12 +35,6 @@ InvPanel::State SlotState(int slotIndex, Resource::Character** hero) {
     }
     *hero = Data().getRCharacterDataWSlot(slotIndex + 1);
     return *hero != nullptr ? InvPanel::Hero : InvPanel::Empty;
-}
-
-void SetShown(eng::Widget* widget, bool on) {
-    if (widget != nullptr && widget->isVisible() != on) {
-        widget->setVisible(on);
-    }
 }
 
 void Bind(eng::Widget* button, std::function<void(eng::Widget*, eng::TouchEventType)> handler) {
@@ -342,7 +327,7 @@ void InvPanel::Tap::Update() {
 void InvPanel::Tap::ChangeState(State newState) {
     state = newState;
     for (int i = 0; i < 3; ++i) {
-        SetShown(images[i], i == state);
+        Show(images[i], i == state);
     }
 }
 
@@ -458,7 +443,7 @@ void InvPanel::EmptyPanel::Update(int index) {
             list->pushBackItem(copy);
             rows.push_back(row);
         }
-        SetShown(noHeroLabel, reserve.empty());
+        Show(noHeroLabel, reserve.empty());
         ScheduleEnableCheck(list);
     }
     if (h.UpdateIfChanged(lastSlotIndex, index)) {

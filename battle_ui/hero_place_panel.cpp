@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/hero_panels.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
@@ -14,22 +15,12 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 using MainCharacter = BattleUILayer::MainCharacter;
 using PlacePanel = MainCharacter::InvPanel::PlacePanel;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
 
 float FrameSeconds() {
     return eng::Director::Instance().getDeltaTime();
@@ -39,12 +30,6 @@ std::string Printf(const char* format, int value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-void SetShown(eng::Widget* widget, bool on) {
-    if (widget != nullptr && widget->isVisible() != on) {
-        widget->setVisible(on);
-    }
 }
 
 // The design name of the hero's first mastery; empty when it has none.
@@ -244,7 +229,7 @@ void PlacePanel::MasteryList::Init(UILayer* uiLayer, UIRoot* parentPart, eng::Wi
     notice = h.FindChild<eng::Widget>(widget, "Pnl_BonusSectionNotice");
     noticeText1 = h.FindChild<eng::BitmapText>(notice, "Txt_Exp1");
     noticeText2 = h.FindChild<eng::BitmapText>(notice, "Txt_Exp2");
-    SetShown(notice, false);
+    Show(notice, false);
     auto* upgrade = h.FindChild<eng::Button>(widget, "Btn_Train_Upgrade");
     upgradeButton.Init(upgrade, UpgradeButton::Gold);
     effectPos = h.FindChild<eng::Widget>(upgrade, "EffectPos");
@@ -298,20 +283,20 @@ void PlacePanel::MasteryList::Update(Resource::Mastery* shown) {
             UIHelper::SetText(levelLabel, "LV.MAX");
             upgradeButton.SetUpgradeEnable(false);
         }
-        SetShown(newMark, lastLevel <= 0 && learnAble);
+        Show(newMark, lastLevel <= 0 && learnAble);
         UIHelper::SetText(contentLabel, h.StringMasteryExp(mastery));
     }
     if (noticeTime > 0.0f && type != kMilestoneType) {
         noticeTime = 0.0f;
-        SetShown(notice, false);
+        Show(notice, false);
     }
     if (noticeTime > 0.0f) {
         noticeTime -= FrameSeconds();
         if (noticeTime <= 0.0f) {
             noticeTime = 0.0f;
-            SetShown(notice, false);
+            Show(notice, false);
         } else {
-            SetShown(notice, true);
+            Show(notice, true);
             int nextLevel = 0;
             int multi = 0;
             if (design != nullptr) {
@@ -336,12 +321,12 @@ void PlacePanel::MasteryList::ChangeLearnAble(bool on) {
         const int level =
             mastery != nullptr && mastery->share != nullptr ? mastery->share->learning_lv : 0;
         UIHelper::SetText(unlockLabel, NotLearnableText(hero, level));
-        SetShown(newMark, false);
+        Show(newMark, false);
     }
     learnAble = on;
-    SetShown(dark, !on);
+    Show(dark, !on);
     noticeTime = 0.0f;
-    SetShown(notice, false);
+    Show(notice, false);
 }
 
 void PlacePanel::MasteryList::ButtonCallback(eng::Widget* sender, eng::TouchEventType event,
@@ -386,7 +371,7 @@ void PlacePanel::Wakeup::Init(UILayer* uiLayer, UIRoot* parentPart, Resource::Ch
     h.SetChildText(button, "Txt_PowerUp", doc.getDataUiString("HeroWakeUp"));
     h.SetChildText(widget, "Txt_PowerUp_Level", doc.getDataUiString("WakeUpLevel"));
     h.SetChildText(widget, "Txt_Dmg_Increase", doc.getDataUiString("DamageIncreaseWakeUp"));
-    SetShown(dark, false);
+    Show(dark, false);
     if (button != nullptr) {
         button->addTouchEventListener([this](eng::Widget* sender, eng::TouchEventType event) {
             ButtonCallback(sender, event, PowerUp);
@@ -403,7 +388,7 @@ void PlacePanel::Wakeup::Update() {
         ChangeLearnAble(hero->isWakeupAble);
     }
     if (Helper().UpdateIfChanged(lastWakeup, hero->wakeup)) {
-        SetShown(newMark, lastWakeup < 1 && learnAble);
+        Show(newMark, lastWakeup < 1 && learnAble);
         UIHelper::SetText(levelLabel, Printf("Lv.%d", lastWakeup));
         // The whole product truncated (the wake-up popup truncates the
         // multiplier's percent first).
@@ -417,9 +402,10 @@ void PlacePanel::Wakeup::ChangeLearnAble(bool on) {
     if (!on) {
         UIHelper::SetText(unlockLabel, NotLearnableText(hero, Data().levelData.wakeup_lv));
     }
-    SetShown(newMark, on);
+    // A hero that has woken up is no longer new, whatever the mark.
+    Show(newMark, on && hero != nullptr && hero->wakeup < 1);
     learnAble = on;
-    SetShown(dark, !on);
+    Show(dark, !on);
 }
 
 void PlacePanel::Wakeup::setEnabled(bool on) {

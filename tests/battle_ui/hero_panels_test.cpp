@@ -394,6 +394,13 @@ TEST_F(PlacedHeroRowsTest, TheWakeupRowTruncatesTheWholeProduct) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(Text(row->levelLabel), "Lv.3");
     EXPECT_EQ(Text(row->increaseLabel), "37%");
+    // Shown again, a hero that has woken up gets no new mark.
+    ASSERT_TRUE(hero1->isWakeupAble);
+    panel->setEnabled(false);
+    panel->setEnabled(true);
+    Frames(1);
+    EXPECT_FALSE(Shown(row->newMark));
+    EXPECT_FALSE(Shown(row->dark));
     // The last row of the list, scrolled into view.
     ASSERT_TRUE(eng::DragList(Placed()->widget, "ListView", 400.0f));
     Frames(2);
