@@ -220,15 +220,17 @@ bool BattleUILayer::TutorialRoot::ParseScript(const std::string& text, std::stri
         auto* step = new TutorialDialog();
         step->index = static_cast<int>(steps.size());
         steps.push_back(step);
-        if (!entry.IsObject()) {
-            continue;
-        }
-        step->type = ReadInt(entry, "type");
+        step->type = entry.IsObject() ? ReadInt(entry, "type") : 0;
         if (step->type == Final || step->type == Progress) {
             step->TutoProc = ReadInt(entry, "TutoProc");
             continue;
         }
         if (step->type != Wait && step->type != Action) {
+            // A step of no known type would hold the screen for good.
+            if (playable) {
+                playable = false;
+                *why = "has a step of no known type (step " + std::to_string(step->index) + ")";
+            }
             continue;
         }
         auto events = entry.FindMember("Event");

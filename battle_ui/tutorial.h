@@ -18,11 +18,11 @@
 //   an advance is seen on the next frame. An event's start may run twice in
 //   its first frame and gives the same result.
 // - A script that cannot be played (missing, no "tutorial" array, no steps,
-//   a wait or action step without events, or one whose step index runs past
-//   its end, as it does when its last step is not a final step) ends the
-//   tutorial on this device only: the bottom menu and the hero panel are
-//   switched on, a log line says why, nothing is sent and the server keeps
-//   its progress.
+//   a step of no known type, a wait or action step without events, or one
+//   whose step index runs past its end, as it does when its last step is not
+//   a final step) ends the tutorial on this device only: the bottom menu and
+//   the hero panel are switched on, a log line says why, nothing is sent and
+//   the server keeps its progress.
 // - "Hero 1" is the hero in battle slot 1, the one the placed-hero panel's
 //   first mastery row shows.
 //

@@ -192,6 +192,8 @@ TEST_F(TutorialTest, AScriptThatCannotBePlayedIsRefused) {
         {R"({"tutorial": [{"type": 1, "Event": []}, {"type": 3}]})",
          "has a step without events (step 0)"},
         {R"({"tutorial": [{"type": 3}, {"type": 2}]})", "has a step without events (step 1)"},
+        {R"({"tutorial": [{"type": 5}, {"type": 3}]})", "has a step of no known type (step 0)"},
+        {R"({"tutorial": ["step", {"type": 3}]})", "has a step of no known type (step 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
