@@ -4,15 +4,14 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
 constexpr int kSoundButton = 2;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
 
 }  // namespace
 
