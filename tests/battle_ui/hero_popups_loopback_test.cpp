@@ -30,7 +30,7 @@ using Page = BattleUILayer::MenuCharacter;
 constexpr int kSummoned = 4;  // not in the seed account
 constexpr int kWokenUp = 2;   // in the seed account, in reserve
 
-class HeroLoopbackTest : public titletest::TitleTest {
+class HeroPopupsLoopbackTest : public titletest::TitleTest {
 protected:
     void SetUp() override {
         titletest::TitleTest::SetUp();
@@ -118,7 +118,7 @@ protected:
     BattleUILayer* layer = nullptr;
 };
 
-TEST_F(HeroLoopbackTest, ASummonFromTheHeroPageMakesTheHeroOwnedOnBothSidesAndSelectsIt) {
+TEST_F(HeroPopupsLoopbackTest, ASummonFromTheHeroPageMakesTheHeroOwnedOnBothSidesAndSelectsIt) {
     SetUpPlayer(0, kSummoned, 500);
     EnterBattle();
     layer->OpenMenu();
@@ -155,7 +155,7 @@ TEST_F(HeroLoopbackTest, ASummonFromTheHeroPageMakesTheHeroOwnedOnBothSidesAndSe
     EXPECT_EQ(ServerPosts("Upgrade_Character(25)"), 1);
 }
 
-TEST_F(HeroLoopbackTest, AWakeupSpendsThePowerStonesOnceAndRaisesTheLevelOnBothSides) {
+TEST_F(HeroPopupsLoopbackTest, AWakeupSpendsThePowerStonesOnceAndRaisesTheLevelOnBothSides) {
     SetUpPlayer(100, kSummoned, 0);
     EnterBattle();
     Resource::Character* hero = gd().getRCharacterData(kWokenUp);
