@@ -69,5 +69,5 @@ void BattleUILayer::InnerCharacter::InfoPanel::MasteryList::ButtonCallback(
     if (auto* battle = dynamic_cast<BattleUILayer*>(layer)) {
         battle->CreatePopupMastery(mastery);
     }
-    Document::getInstance()->PlayEffect(kSoundButton);
+    Doc().PlayEffect(kSoundButton);
 }
