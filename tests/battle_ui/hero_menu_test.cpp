@@ -261,6 +261,23 @@ TEST_F(HeroMenuTest, TheFilterAlarmShowsWhileANotOwnedHeroCanBeSummoned) {
     EXPECT_FALSE(alarm->isVisible());
 }
 
+TEST_F(HeroMenuTest, ThePageHostsTheDetailViewOnTheFirstTabAndItsCloseSlidesTheMenuShut) {
+    Resource::Character* a = Own(kHeroA, 5);
+    StartBattle();
+    Page* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->inner, nullptr);
+    EXPECT_EQ(page->inner->host, page);
+    EXPECT_EQ(page->inner->parentType, BattleUILayer::InnerCharacter::HeroMenu);
+    EXPECT_EQ(page->inner->panelState, BattleUILayer::InnerCharacter::InfoPanel);
+    EXPECT_EQ(page->inner->hero, a);
+    EXPECT_EQ(TextOf(page, "Main/CharacterList/Txt_Hold"), doc().getDataUiString("Hold"));
+    ASSERT_TRUE(page->inner->close);
+    page->inner->close();
+    Frames(6);
+    EXPECT_FALSE(layer->getMainMenu()->isSlidOpen());
+}
+
 TEST_F(HeroMenuTest, ClosingTheHeroPageClearsTheHeroesNewMarks) {
     Resource::Character* a = Own(kHeroA, 5);
     StartBattle();
