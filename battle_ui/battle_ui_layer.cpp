@@ -10,6 +10,8 @@
 #include "battle_ui/artifact_popups.h"
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/goblin_fairy_events.h"
+#include "battle_ui/hero_menu.h"
+#include "battle_ui/hero_popups.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
@@ -73,10 +75,6 @@ constexpr RegistryEntry kMenuPopups[] = {
     {PopupType::Touch, "PopupTouch", PopupCheckerSlot::Touch},
     {PopupType::Skill, "PopupSkill", PopupCheckerSlot::Skill},
 };
-
-std::string Id(const Resource::Character* hero) {
-    return hero != nullptr ? std::to_string(hero->share_character_index) : "none";
-}
 
 std::string Id(const Resource::Weapon* weapon) {
     return weapon != nullptr ? std::to_string(weapon->share_weapon_index) : "none";
@@ -299,13 +297,12 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupSuperRebirth == part) {
         popupSuperRebirth = nullptr;
     }
-    StandInPopup** singles[] = {&popupMinePlace,
-                                &popupEvolCharacter,
-                                &popupEvolWeapon,
-                                &popupWorldbossMainAlert,
-                                &popupWorldbossNickName,
-                                &popupWorldbossReward,
-                                &popupWorldbossYesterdayResult,
+    if (popupEvolCharacter == part) {
+        popupEvolCharacter = nullptr;
+    }
+    StandInPopup** singles[] = {&popupMinePlace,          &popupEvolWeapon,
+                                &popupWorldbossMainAlert, &popupWorldbossNickName,
+                                &popupWorldbossReward,    &popupWorldbossYesterdayResult,
                                 &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
@@ -464,15 +461,22 @@ void BattleUILayer::CreatePopupOwnedEquip(Resource::Weapon* weapon, UIRoot*) {
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupOwnedHero(Resource::Character* hero, UIRoot*) {
-    StandInPopup* popup =
-        NewStandIn(this, "PopupNotOwnedHero", "PopupNotOwnedHero(" + Id(hero) + ")");
+void BattleUILayer::CreatePopupOwnedHero(Resource::Character* hero, UIRoot* parent) {
+    if (hero == nullptr || hero->share == nullptr) {
+        return;
+    }
+    auto* popup = new PopupNotOwnedHero();
+    popup->Init(this, parent, hero);
     popups[PopupType::NotOwnedHero] = popup;
     AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupWakeup(Resource::Character* hero) {
-    StandInPopup* popup = NewStandIn(this, "PopupWakeup", "PopupWakeup(" + Id(hero) + ")");
+    if (hero == nullptr || hero->share == nullptr) {
+        return;
+    }
+    auto* popup = new PopupWakeup();
+    popup->Init(this, hero);
     popups[PopupType::Wakeup] = popup;
     AddPart(popup, kZPopup);
 }
@@ -616,8 +620,11 @@ void BattleUILayer::CreatePopupWorldTicketUse(const Share::WorldStage* stage, Nu
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Character* hero) {
-    OpenSingle(NewStandIn(this, "PopupEvolCharacter", "PopupEvolCharacter(" + Id(hero) + ")"),
-               &popupEvolCharacter, PopupCheckerSlot::EvolCharacter, kZResultPopup);
+    auto* popup = new PopupEvolCharacter();
+    popup->Init(this, hero);
+    popupEvolCharacter = popup;
+    SetPopupChecker(PopupCheckerSlot::EvolCharacter, true);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Weapon* weapon) {
@@ -690,11 +697,11 @@ void BattleUILayer::CreateEventGetStatue(Resource::Statue* statue) {
     AddPart(effect, kZEvent);
 }
 
-void BattleUILayer::CreatePopupExchange(int kind, void*, int count) {
-    OpenSingle(
-        NewStandIn(this, "PopupExchange",
-                   "PopupExchange(" + std::to_string(kind) + "," + std::to_string(count) + ")"),
-        nullptr, -1, kZResultPopup);
+void BattleUILayer::CreatePopupExchange(int kind, void* record, int count) {
+    // Kept by no field or flag: it goes with its widget.
+    auto* popup = new PopupExchange();
+    popup->Init(this, kind, record, count);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
@@ -937,7 +944,11 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(PopupCheckerSlot::EvolCharacter)) {
-        return PressButton(popupEvolCharacter, 0);
+        if (popupEvolCharacter != nullptr) {
+            popupEvolCharacter->ButtonCallback(popupEvolCharacter->exitButton,
+                                               eng::TouchEventType::kEnded, 0);
+        }
+        return;
     }
     if (on(PopupCheckerSlot::EvolWeapon)) {
         return PressButton(popupEvolWeapon, 0);

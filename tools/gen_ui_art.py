@@ -29,6 +29,8 @@ HERO_SIZE = [120, 160]
 # The effects the shared widgets add by index (the skill icon's ready and
 # running effects). Movement lengths by movement name.
 UI_EFFECTS = [102, 103, 104, 105]
+# The hero popups' evolution particles and wake-up burst.
+UI_EFFECTS += [990, 995]
 EFFECT_MOVEMENTS = {"Play": (15, False), "Start": (10, False), "Loop": (30, True)}
 EFFECT_SIZE = [90, 90]
 

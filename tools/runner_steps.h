@@ -74,16 +74,17 @@ std::unique_ptr<Step> MakeMenuStep();
 // their exits, then a ready skill fired once.
 std::unique_ptr<Step> MakeHudStep();
 
+// "heroes": on the hero panel, slot 1 emptied, reserve hero 3 placed there
+// from the empty slot's list, and its first mastery raised one level as soon
+// as the gold allows, each through its button and confirm dialog.
+std::unique_ptr<Step> MakeHeroesStep();
+
 // "world-map": through the bottom menu onto the world map, stage 1-1's
 // popup, its hero tab, the first hero and the start; the stage tapped to
 // its end and won, then back in the battle the reopened popup and the page
 // closed by their exits.
 std::unique_ptr<Step> MakeWorldMapStep();
 
-// "heroes": on the hero panel, slot 1 emptied, reserve hero 3 placed there
-// from the empty slot's list, and its first mastery raised one level as soon
-// as the gold allows, each through its button and confirm dialog.
-std::unique_ptr<Step> MakeHeroesStep();
 // "raid-fight": from the battle into a free raid started as the raid menu
 // starts one, the raid tapped through to its result, then back to the
 // battle through the result's lobby button.
