@@ -23,6 +23,7 @@
 #include "battle_ui/menu_shop.h"
 #include "battle_ui/menu_world.h"
 #include "battle_ui/rebirth_popups.h"
+#include "battle_ui/tutorial.h"
 #include "battle_ui/upgrade_popups.h"
 #include "battle_ui/world_popups.h"
 #include "battle_ui/world_tutorial.h"

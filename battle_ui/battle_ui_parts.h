@@ -9,8 +9,6 @@
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the
 //   real ones. A result popup without a flag also closes on its button.
-// - The tutorial root (which takes no touch, so a first run's battle plays
-//   on): an empty part that counts its updates.
 //
 // A part that goes tells the layer (ForgetPart), which drops its field.
 //
@@ -52,11 +50,4 @@ public:
 
     std::string name;
     int updates = 0;
-};
-
-// ---- tutorials ----
-// The scripted tutorial: takes no touch.
-class BattleUILayer::TutorialRoot : public StandInPart {
-public:
-    TutorialRoot() : StandInPart("TutorialRoot") {}
 };

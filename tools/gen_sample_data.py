@@ -445,6 +445,12 @@ def monster_rows():
     return rows
 
 
+# The first storage levels are small: a new player's storage (level 1) fills
+# during the tutorial's first minute, so it can show the expansion. Capacity
+# and the price of the next level, by level.
+FIRST_MONEY_CAPS = {0: (400, 150), 1: (600, 400)}
+
+
 def stage_hp(lv):
     return 10 * 1.45 ** (lv - 1)
 
@@ -560,8 +566,12 @@ def build_share():
     caps = []
     for lv in range(0, 201):
         c = {"lv": lv}
-        put_big(c, "money", 2000 * 2.1 ** lv)
-        put_big(c, "upgrade_money", 600 * 2.1 ** lv)
+        if lv in FIRST_MONEY_CAPS:
+            money, upgrade = FIRST_MONEY_CAPS[lv]
+        else:
+            money, upgrade = 2000 * 2.1 ** lv, 600 * 2.1 ** lv
+        put_big(c, "money", money)
+        put_big(c, "upgrade_money", upgrade)
         caps.append(c)
     share.append(("money_cap", caps))
 

@@ -319,6 +319,7 @@ def main():
     rebirth_artifact_art(records)
     world_map_art(records)
     hero_panel_art()
+    tutorial_art()
 
 
 # ---------------------------------------------------------------------------
@@ -720,6 +721,18 @@ HERO_PANEL_IMAGES = {
 
 def hero_panel_art():
     add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HERO_PANEL_IMAGES)
+
+
+# ---- the first-play tutorial ----
+
+# The hero panel slides in from below the screen to its own place (the guide
+# "Main_Hero" of "New_Main_Guide") when the tutorial shows it. Its pointer
+# effect is the world map's (993).
+TUTORIAL_POSITIONS = {"Tutorial_Hero_Pos": [300, -160], "Tutorial_Hero_Ori_Pos": [300, 0]}
+
+
+def tutorial_art():
+    set_positions(TUTORIAL_POSITIONS)
 
 
 if __name__ == "__main__":

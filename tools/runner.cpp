@@ -195,6 +195,7 @@ private:
     std::vector<std::string> stepNames_;
     std::vector<std::unique_ptr<Step>> steps_;  // null: not built yet
     size_t stepIndex_ = 0;
+    bool tutorialChecked_ = false;
     bool playReached_ = false;
     bool childNotFound_ = false;
     int sceneKind_ = -1;
@@ -368,6 +369,23 @@ bool Session::IdleFrame() const {
 }
 
 bool Session::RunSteps() {
+    // Every step plays on the battle screen, which an unfinished tutorial
+    // holds: the tutorial comes first, named or not.
+    if (!tutorialChecked_) {
+        tutorialChecked_ = true;
+        const GameData* data = GameData::getInstance();
+        const bool unfinished = data->resourceData.account != nullptr && !data->isTotorialEnd();
+        const bool named = std::find(stepNames_.begin() + static_cast<long>(stepIndex_),
+                                     stepNames_.end(), "tutorial") != stepNames_.end();
+        if (unfinished && !named) {
+            Line("the tutorial is unfinished: step tutorial first");
+            stepNames_.insert(stepNames_.begin() + static_cast<long>(stepIndex_), "tutorial");
+            steps_.insert(steps_.begin() + static_cast<long>(stepIndex_), MakeTutorialStep());
+            if (options_.timeoutSeconds <= 0) {
+                timeoutSeconds_ += kTimeoutPerStepSeconds;
+            }
+        }
+    }
     while (stepIndex_ < steps_.size()) {
         Step* step = steps_[stepIndex_].get();
         const std::string& name = stepNames_[stepIndex_];

@@ -66,7 +66,6 @@ struct Confirm {
 };
 const std::vector<Confirm>& BattleConfirms() {
     static const std::vector<Confirm> confirms = {
-        {"Common_Popup", "Btn_Ok"},              // a one-button dialog (the tutorial's notice)
         {"Popup_User_Connect", "Btn_Ok"},        // the gold earned while away (its panel
                                                  // shows 0.6 s after its effect)
         {"Popup_SpecialDeal", "Exit"},           // the day's special offer

@@ -109,6 +109,8 @@ std::string HelpText() {
            "\n"
            "                    (new player: tutorial, battle; returning player: the\n"
            "                    others). A step not built yet is skipped with a line.\n"
+           "                    While the account's tutorial is unfinished, the\n"
+           "                    tutorial step runs first, named or not.\n"
            "  --play-seconds N  game seconds of battle (default 180 for the new player,\n"
            "                    30 for the returning one); 0 stops when play is reached\n"
            "  --clock T@W       pin the game clock: it reads the UTC instant T\n"
@@ -230,6 +232,9 @@ bool SessionSteps(const Options& options, std::vector<std::string>* steps, std::
 }
 
 std::unique_ptr<Step> MakeStep(const std::string& name) {
+    if (name == "tutorial") {
+        return MakeTutorialStep();
+    }
     if (name == "battle") {
         return MakeBattleStep();
     }

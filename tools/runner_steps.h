@@ -54,6 +54,12 @@ const char* BattlePopupButton(const std::string& layout);
 // The step of that name, or null while it is not built.
 std::unique_ptr<Step> MakeStep(const std::string& name);
 
+// "tutorial": past the title into the battle (through the prologue on a
+// first run), then the first-play tutorial played to its end by tapping its
+// shown panels and the monster. The session plays it first whenever the
+// account's tutorial is unfinished, named or not.
+std::unique_ptr<Step> MakeTutorialStep();
+
 // "battle": past the title into the battle (through the prologue on a first
 // run), then the battle for the session's play seconds.
 std::unique_ptr<Step> MakeBattleStep();

@@ -182,8 +182,9 @@ TEST_F(ServerLink, TheTitleFlowLoadsANewPlayerFromTheServer) {
     EXPECT_EQ(account().stage_lv, 1);
     const Resource::Character* knight = gd().resourceData.characters.at(1).get();
     EXPECT_NE(knight->index, 0);
-    EXPECT_EQ(knight->place, 1);
-    EXPECT_EQ(knight->pos, 1);
+    // A new player's heroes are all in reserve: the tutorial places one.
+    EXPECT_EQ(knight->place, 0);
+    EXPECT_EQ(knight->pos, 0);
     EXPECT_EQ(gd().resourceData.ownedHeroes.size(), 3u);
     // The login id is sent but never logged.
     for (const std::string& line : log.lines()) {

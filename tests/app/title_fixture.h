@@ -93,6 +93,16 @@ protected:
         set(account, "blocked", rapidjson::Value(blocked));
         set(account["user"], "tutorial_progress", rapidjson::Value(tutorial));
         set(account["user"], "grade", rapidjson::Value(grade));
+        // The seed's heroes are all in reserve; a player past the tutorial
+        // has placed hero 1 in slot 1, as the tutorial does.
+        if (tutorial == 100) {
+            for (rapidjson::Value& hero : account["user"]["character"].GetArray()) {
+                if (hero["share:character:index"].GetInt() == 1) {
+                    hero["place"] = 1;
+                    hero["pos"] = 1;
+                }
+            }
+        }
         rapidjson::StringBuffer text;
         rapidjson::Writer<rapidjson::StringBuffer> writer(text);
         account.Accept(writer);

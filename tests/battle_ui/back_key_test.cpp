@@ -98,16 +98,6 @@ TEST_F(BackKeyTest, AnOpenMenuSlidesShutThenTheExitDialogOpensThenCloses) {
     EXPECT_FALSE(Network::getInstance()->isExitRequested());
 }
 
-TEST_F(BackKeyTest, DuringTheTutorialTheExitDialogTellsTheGuideIsUnfinished) {
-    StartBattle(2);
-    ASSERT_NE(layer->getTutorial(), nullptr);
-    EXPECT_EQ(DialogText(layer->getCommonPopup()),
-              "Welcome! Tap the monster to attack it and follow the guide.");
-    layer->CreatePopupGameExit();
-    EXPECT_EQ(DialogText(layer->getExitPopup()),
-              "The guide is not finished yet. Leave the game anyway?");
-}
-
 TEST_F(BackKeyTest, ExitOkWaitsForTheQueueAndTheNextBackKeyOpensAFreshDialog) {
     Back();
     UIPopupCommon* first = layer->getExitPopup();

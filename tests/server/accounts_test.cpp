@@ -105,9 +105,10 @@ TEST_F(AccountsTest, ANewLoginStartsFromTheSeedAccount) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(GetInt(heroes[i], "share:character:index"), i + 1);
         EXPECT_EQ(GetInt(heroes[i], "grade"), 1);
+        // Every hero starts in reserve: the tutorial places the first.
+        EXPECT_EQ(GetInt(heroes[i], "place"), 0) << i;
+        EXPECT_EQ(GetInt(heroes[i], "pos"), 0) << i;
     }
-    EXPECT_EQ(GetInt(heroes[0], "place"), 1) << "hero 1 starts in battle slot 1";
-    EXPECT_EQ(GetInt(heroes[0], "pos"), 1);
     EXPECT_EQ(user.json["daily_quest"].Size(), 10u);
     long long now = bwserver::ClientScaleTime(kUtcNow);
     EXPECT_EQ(GetInt(user.json, "last_stamina_time"), now);

@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "server/game_server.h"
 #include "server/json_fields.h"
 #include "server/pinned_clock.h"
+#include "tools/runner_steps.h"
 
 namespace {
 
@@ -288,15 +290,6 @@ TEST_F(RunnerSession, AStepOfTheOtherSessionIsABadCommandLine) {
     EXPECT_FALSE(Has(out, "scene: logo")) << out;
 }
 
-TEST_F(RunnerSession, AStepNotBuiltIsSkippedWithALine) {
-    std::string out;
-    ASSERT_EQ(Run(&out, {"--steps", "tutorial"}), runner::kReachedPlay) << out;
-    EXPECT_TRUE(Has(out, "new player, steps: tutorial, 180 game seconds of battle, time-out 300 s"))
-        << out;
-    EXPECT_TRUE(Has(out, "step tutorial: not built yet, skipped")) << out;
-    EXPECT_TRUE(Has(out, "session ended: play reached, every step done")) << out;
-}
-
 // The play-through's set-up: the server on the pinned clock with the veteran's
 // account installed, as scripts/play.sh starts it.
 class PlayThrough : public RunnerSession {
@@ -340,6 +333,25 @@ protected:
     long long wall_ = 0;
     bwserver::PinnedClock pinned_;
 };
+
+// Whichever of the returning player's steps is not built yet.
+TEST_F(PlayThrough, AStepNotBuiltIsSkippedWithALine) {
+    std::string name;
+    for (const runner::StepName& step : runner::kStepOrder) {
+        if (name.empty() && step.returning && runner::MakeStep(step.name) == nullptr) {
+            name = step.name;
+        }
+    }
+    if (name.empty()) {
+        GTEST_SKIP() << "every step is built";
+    }
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", name, "--play-seconds", "1"}), runner::kReachedPlay)
+        << out;
+    EXPECT_TRUE(Has(out, "returning player, steps: " + name + ", 1 game seconds of battle")) << out;
+    EXPECT_TRUE(Has(out, "step " + name + ": not built yet, skipped")) << out;
+    EXPECT_TRUE(Has(out, "session ended: play reached, every step done")) << out;
+}
 
 TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesAccount) {
     std::string fresh, veteran;
@@ -469,16 +481,18 @@ long long LastNumberAfter(const std::string& out, const std::string& label) {
     return std::atoll(out.c_str() + at + label.size());
 }
 
-TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
+TEST_F(PlayThrough, AColdStartWatchesTheProloguePlaysTheTutorialAndThreeMinutesOfBattle) {
     std::string out;
     ASSERT_EQ(RunNewPlayer(&out), runner::kReachedPlay) << out;
     for (const char* line :
-         {"new player, steps: tutorial, battle, 180 game seconds of battle, time-out 300 s",
-          "the title entered play (prologue)", "battle: watching the prologue", "scene: battle",
-          "battle: in the battle at stage 1 (top stage 1), gold 500", "player: turns auto-move on",
-          "battle: tally at 10 s: kills ", "battle: stage 1 cleared, top stage 2",
-          "battle: stage 4 cleared, top stage 5", "battle: boss fight at stage 5",
-          "battle: summary at ", "step battle: done",
+         {"new player, steps: tutorial, battle, 180 game seconds of battle, time-out 420 s",
+          "the title entered play (prologue)", "tutorial: watching the prologue", "scene: battle",
+          "tutorial: step 0, type 2, kind 1", "tutorial: step 19, type 3, kind 0",
+          "step tutorial: done",
+          // The tutorial beat the boss of stage 5; the battle starts there.
+          "battle: in the battle at stage 5 (top stage 6), gold ", "player: turns auto-move on",
+          "battle: boss fight at stage 5", "battle: tally at 10 s: kills ",
+          "battle: stage 6 cleared, top stage 7", "battle: summary at ", "step battle: done",
           "session ended: play reached, every step done"}) {
         EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
     }
@@ -491,13 +505,15 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
         EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "toast: ")) << out;
-    // The tutorial's notice is confirmed before the taps; every other popup
-    // is one the battle step answers.
-    const size_t notice =
-        out.find("battle: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"");
+    // The tutorial's notice is confirmed before the taps, and the tutorial
+    // ends before the battle's stretch; every other popup is one the steps
+    // answer.
+    const size_t notice = out.find(
+        "tutorial: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"");
     ASSERT_NE(notice, std::string::npos) << out;
     EXPECT_NE(out.find("player: confirms with Btn_Ok", notice), std::string::npos) << out;
-    EXPECT_LT(notice, out.find("battle: tally at 10 s")) << out;
+    EXPECT_LT(notice, out.find("player: taps Touchable_TouchLevelUP")) << out;
+    EXPECT_LT(out.find("step tutorial: done"), out.find("battle: in the battle")) << out;
     EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
     // The popups the battle opens by itself: the tutorial's notice, each
     // goblin's reward (closed once its panel shows) and the fairy's gift.
@@ -526,7 +542,7 @@ TEST_F(PlayThrough, AColdStartWatchesThePrologueAndPlaysThreeMinutesOfBattle) {
 
     // The server holds the stage the client reached.
     const long long top = LastNumberAfter(out, "(top stage ");
-    EXPECT_GE(top, 6) << out;
+    EXPECT_GE(top, 8) << out;
     const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
     ASSERT_TRUE(server_->ReadAccount(uuid, &json));
@@ -599,7 +615,8 @@ TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSess
     EXPECT_EQ(RunNewPlayer(&out), runner::kFailed) << out;
     EXPECT_TRUE(Has(out, "toast: UI -- Child Not Found( Bg_Reeds-Pos_Ambient1 )")) << out;
     EXPECT_TRUE(Has(out, "a layout lacks a widget the game looks for")) << out;
-    EXPECT_TRUE(Has(out, "session ended: FAILED in step battle")) << out;
+    // The tutorial's step is the first on the battle screen.
+    EXPECT_TRUE(Has(out, "session ended: FAILED in step tutorial")) << out;
 }
 
 TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle) {
@@ -702,6 +719,66 @@ TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecor
     const rapidjson::Value* tap = bwserver::FindElement(*quests, "type", 1);
     ASSERT_NE(tap, nullptr) << json;
     EXPECT_TRUE(bwserver::GetBool(*tap, "is_reward")) << json;
+}
+
+// The new player's tutorial, played first though only the battle is named:
+// its steps in the script's order, the server at 100, and a second session on
+// the same folder with neither the tutorial nor the prologue.
+TEST_F(PlayThrough, TheNewPlayerPlaysTheTutorialFirstAndTheNextSessionGoesStraightToBattle) {
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out, {"--steps", "battle", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"new player, steps: battle, 2 game seconds of battle",
+          "the tutorial is unfinished: step tutorial first", "tutorial: watching the prologue",
+          "tutorial: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"",
+          "player: confirms with Btn_Ok", "tutorial: step 0, type 2, kind 1",
+          "player: taps Touchable_TouchLevelUP", "player: taps Touchable_GoldBoxExpand",
+          "player: taps Touchable_HeroArrange_Confirm", "player: taps Touchable_Menu",
+          "tutorial: step 19, type 3, kind 0", "tutorial: finished after ",
+          "player: taps CheckBox_Slide_Menu",
+          "tutorial progress 100, the menu on, the hero panel on", "step tutorial: done",
+          "battle: in the battle at stage ", "step battle: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    const std::string report = RequestLine(out, "Tutorial_Progress");
+    EXPECT_NE(report.find("result 0"), std::string::npos) << report << "\n" << out;
+    EXPECT_EQ(Count(out, "request  Tutorial_Progress ("), 1) << out;
+    EXPECT_LT(out.find("step tutorial: done"), out.find("battle: in the battle")) << out;
+    // The steps in script order, each once; the boss won, its lost step skipped.
+    std::vector<long long> steps;
+    for (size_t at = out.find("tutorial: step "); at != std::string::npos;
+         at = out.find("tutorial: step ", at + 1)) {
+        steps.push_back(std::atoll(out.c_str() + at + 15));
+    }
+    ASSERT_FALSE(steps.empty()) << out;
+    for (size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GT(steps[i], steps[i - 1]) << out;
+    }
+    EXPECT_EQ(steps.back(), 19) << out;
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), 14), 0) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    EXPECT_EQ(bwserver::GetInt(account["user"], "tutorial_progress"), 100) << json;
+
+    std::string second;
+    ASSERT_EQ(RunNewPlayer(&second, {"--play-seconds", "2"}), runner::kReachedPlay) << second;
+    for (const char* line :
+         {"the title entered play (battle)", "tutorial 100", "tutorial: already finished",
+          "step tutorial: done", "step battle: done"}) {
+        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
+    }
+    EXPECT_FALSE(Has(second, "scene: prologue")) << second;
+    EXPECT_FALSE(Has(second, "tutorial: step ")) << second;
+    EXPECT_FALSE(Has(second, "Tutorial_Progress")) << second;
 }
 
 // The number after `label` in the first line that starts with `line`, or -1.
