@@ -14,6 +14,7 @@
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/menu_mine.h"
 #include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
@@ -300,13 +301,12 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupSuperRebirth == part) {
         popupSuperRebirth = nullptr;
     }
-    StandInPopup** singles[] = {&popupMinePlace,
-                                &popupEvolCharacter,
-                                &popupEvolWeapon,
-                                &popupWorldbossMainAlert,
-                                &popupWorldbossNickName,
-                                &popupWorldbossReward,
-                                &popupWorldbossYesterdayResult,
+    if (popupMinePlace == part) {
+        popupMinePlace = nullptr;
+    }
+    StandInPopup** singles[] = {&popupEvolCharacter,      &popupEvolWeapon,
+                                &popupWorldbossMainAlert, &popupWorldbossNickName,
+                                &popupWorldbossReward,    &popupWorldbossYesterdayResult,
                                 &popupWeaponInfo};
     for (StandInPopup** field : singles) {
         if (*field == part) {
@@ -594,9 +594,12 @@ void BattleUILayer::CreatePopupBuyStamina() {
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot*) {
-    OpenSingle(NewStandIn(this, "PopupMinePlace", "PopupMinePlace(" + std::to_string(mine) + ")"),
-               &popupMinePlace, PopupCheckerSlot::MinePlace, kZResultPopup);
+void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot* parent) {
+    auto* popup = new PopupMinePlace();
+    popup->Init(this, parent, mine);
+    popupMinePlace = popup;
+    SetPopupChecker(PopupCheckerSlot::MinePlace, true);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupQuestReward(Resource::Daily_Quest* quest) {
@@ -987,7 +990,12 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(PopupCheckerSlot::MinePlace)) {
-        return PressButton(popupMinePlace, 3);
+        if (popupMinePlace != nullptr && popupMinePlace->heroSelect != nullptr) {
+            CommonHeroSelect* select = popupMinePlace->heroSelect;
+            select->ButtonCallback(select->cancelButton, eng::TouchEventType::kEnded,
+                                   CommonHeroSelect::Cancel, 0);
+        }
+        return;
     }
     const struct {
         int flag;

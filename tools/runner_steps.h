@@ -86,5 +86,8 @@ std::unique_ptr<Step> MakeArtifactsStep();
 // one is) claimed through its reward popup.
 std::unique_ptr<Step> MakeShopStep();
 std::unique_ptr<Step> MakeQuestsStep();
+// "mine": mine 1 crewed with reserve hero 4 through the mine page's crew
+// popup; the row must then show the crew's DPS digging.
+std::unique_ptr<Step> MakeMineStep();
 
 }  // namespace runner
