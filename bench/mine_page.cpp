@@ -119,8 +119,8 @@ struct Battle {
         director.getScheduler().unscheduleUpdate(static_cast<const void*>(Network::getInstance()));
 
         scene = BattleScene::create();
+        doc->SetScene(scene, SceneType::Battle);  // current before it enters: the layer sends
         director.runWithScene(scene);
-        doc->SetScene(scene, SceneType::Battle);
         director.stepFrames(30);
     }
     ~Battle() {
@@ -156,8 +156,8 @@ struct Battle {
     BattleScene* scene = nullptr;
 };
 
-// The seconds a crew takes for the rock at `level` and the next `levels`
-// ones, each with the next rock's appearance, less one second.
+// The seconds a crew takes for the rock it works on and the next `levels`
+// - 1 ones, each with the next rock's appearance, and one second more.
 float AwayFor(const Resource::Mine& mine, int levels, float interval) {
     float total = mine.hp.CalFloatShare(mine.dps) + interval;
     for (int i = 1; i < levels; ++i) {
@@ -177,13 +177,28 @@ void BM_MineCatchUp(benchmark::State& state) {
     const float interval =
         static_cast<float>(Document::getInstance()->getDataDoubleValue(0, "Mine_Spawn_Interval"));
     Battle::StoreMines(kFromLevel, 0);
-    const int away = static_cast<int>(AwayFor(*gd->getRMineData(1), kLevelsAway + 1, interval));
+    // Crews that take 30 s for the rock of level 600, and were away as long
+    // as their 100 levels took.
+    for (int mine = 1; mine <= kMines; ++mine) {
+        Resource::Mine* record = gd->getRMineData(mine);
+        record->dps = MineFullHP(*record->share, kFromLevel + kLevelsAway, 1.0f) / 30.0f;
+    }
+    std::vector<int> away(kMines + 1, 0);
+    for (int mine = 1; mine <= kMines; ++mine) {
+        away[mine] = static_cast<int>(AwayFor(*gd->getRMineData(mine), kLevelsAway, interval));
+    }
     auto* page = new BattleUILayer::MenuMine();
     page->owner = layer;
     int cleared = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Battle::StoreMines(kFromLevel, away);
+        for (int mine = 1; mine <= kMines; ++mine) {
+            Resource::Mine* record = gd->getRMineData(mine);
+            record->lv = kFromLevel;
+            record->reward_data = 0;
+            record->hp = MineFullHP(*record->share, kFromLevel, 1.0f);
+            record->update_time = kNow - away[mine];
+        }
         Network::getInstance()->ClearQueue();
         state.ResumeTiming();
         page->CatchUp();
@@ -192,10 +207,11 @@ void BM_MineCatchUp(benchmark::State& state) {
     for (int mine = 1; mine <= kMines; ++mine) {
         cleared += gd->getRMineData(mine)->lv - kFromLevel;
     }
-    if (cleared < kMines * kLevelsAway) {
+    if (cleared != kMines * kLevelsAway) {
         state.SkipWithError("the mines did not clear their levels");
     }
     state.counters["levels"] = static_cast<double>(cleared);
+    Network::getInstance()->ClearQueue();
     page->release();
 }
 BENCHMARK(BM_MineCatchUp)->Unit(benchmark::kMicrosecond);
@@ -209,6 +225,7 @@ void BM_MinePageFrame(benchmark::State& state) {
         return;
     }
     eng::Director& director = eng::Director::Instance();
+    layer->ServerWait(false, -1, nullptr, 2);  // whatever the battle's start still awaits
     menu->OpenImmediately(true);
     menu->PopupOpen(BattleUILayer::MainMenu::Mine, false);
     // The mine answer.
