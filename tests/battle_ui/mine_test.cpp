@@ -361,6 +361,26 @@ TEST_F(MineTest, TheBackKeyCancelsTheCrewPopupWithoutPlacingAnyone) {
     EXPECT_EQ(layer->getMainMenu()->getOpenPage(), page);
 }
 
+TEST_F(MineTest, ACrewSeatOpensItsHerosDetailOverTheCrewAndAnEmptySeatNothing) {
+    StartBattle();
+    MenuMine* page = OpenMinePage([&] {
+        OpenRecord(kGemMine, 1, 8000, 10, now_);
+        Crew(kGemMine, kCrewHero);
+    });
+    ASSERT_NE(page, nullptr);
+    Row* row = page->FindRow(kGemMine);
+    ASSERT_NE(row, nullptr);
+    EXPECT_GT(eng::FindWidgetByPath(row->widget, "CharSlot_1/Img_Pos")->getChildrenCount(), 0u)
+        << "the seat shows its hero";
+    Tap(eng::FindWidgetByPath(row->widget, "CharSlot_2"));
+    EXPECT_EQ(layer->getRegistryPopup(PopupType::Character), nullptr);
+    ASSERT_TRUE(Tap(eng::FindWidgetByPath(row->widget, "CharSlot_1")));
+    auto* detail =
+        dynamic_cast<BattleUILayer::PopupCharacter*>(layer->getRegistryPopup(PopupType::Character));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->hero, gd().resourceData.characters.at(kCrewHero).get());
+}
+
 TEST_F(MineTest, CollectingIsDimAtZeroAndPlaysTheMineKindsEffect) {
     StartBattle();
     MenuMine* page = OpenMinePage([&] {
