@@ -38,7 +38,11 @@ enum DailyKind {
 // The design mine's `type` that pays gems (any other pays coins).
 constexpr int kMineGems = 0;
 
-// Mail and box reward kinds.
+// The server's own mail.
+constexpr const char* kMailSender = "Brackwater";
+constexpr const char* kSlotHeroMail = "A hero for your new battle slot";
+
+// Mail reward kinds (a mail's `reward_type`), which Grant takes.
 enum RewardKind {
     kRewardCash = 0,
     kRewardHero = 1,
@@ -49,6 +53,14 @@ enum RewardKind {
     kRewardCoin = 6,
     kRewardTicket = 7,
     kRewardPowerStone = 8,
+};
+
+// The kinds a box's result "type" names: the screen's obtained announcement
+// reads its own table, not the mail's (2 hero stones, 3 weapon stones, 7 coins).
+enum BoxResultKind {
+    kBoxHeroStones = 2,
+    kBoxWeaponStones = 3,
+    kBoxCoin = 7,
 };
 
 // A raid damage travels packed in one integer: mantissa + unit * 10,000,000,
@@ -259,6 +271,19 @@ private:
             }
         }
         return pool;
+    }
+
+    // Puts a mail into the account, dated now.
+    void AddMail(int kind, int data, int number, const char* explain) {
+        JsonValue mail(rapidjson::kObjectType);
+        SetInt64Text(mail, "index", NextId(), alloc_);
+        SetText(mail, "reward_explain", explain, alloc_);
+        SetInt(mail, "reward_type", kind, alloc_);
+        SetText(mail, "sender", kMailSender, alloc_);
+        SetInt(mail, "data", data, alloc_);
+        SetInt(mail, "register_date", static_cast<int>(in_.now), alloc_);
+        SetInt(mail, "number", number, alloc_);
+        RootList("post").PushBack(mail, alloc_);
     }
 
     // Gives a mail or box reward.
@@ -664,6 +689,12 @@ int Runner::Run() {
         case 12: {  // Stage_Clear
             int lv = AddUserInt("stage_lv", 1);
             SetUserInt("max_stage_lv", std::max(lv, UserInt("max_stage_lv")));
+            // The first climb to a level that opens a battle slot mails its hero.
+            auto slotHero = in_.rules->battle_unlock_hero.find(lv);
+            if (UserInt("rebirth_num") == 0 && slotHero != in_.rules->battle_unlock_hero.end() &&
+                slotHero->second > 0) {
+                AddMail(kRewardHero, slotHero->second, 1, kSlotHeroMail);
+            }
             AddDaily(kDailyStageClear, 1);
             Put("stage_lv");
             PutInt("daily_stage_clear", Daily(kDailyStageClear));
@@ -792,14 +823,17 @@ int Runner::Run() {
             std::vector<int> heroes = HeroPool();
             std::vector<int> weapons = WeaponPool();
             int kind = kRewardHeroStones;
+            int shown = kBoxHeroStones;
             int data = 0;
             if ((Random(2) == 1 || heroes.empty()) && !weapons.empty()) {
                 kind = kRewardWeaponStones;
+                shown = kBoxWeaponStones;
                 data = weapons[Random(static_cast<unsigned>(weapons.size()))];
             } else if (!heroes.empty()) {
                 data = heroes[Random(static_cast<unsigned>(heroes.size()))];
             } else {
                 kind = kRewardCoin;
+                shown = kBoxCoin;
             }
             Grant(kind, data, num);
             PutNumber("money");
@@ -810,7 +844,7 @@ int Runner::Run() {
             PutList("weapon_stone");
             Put("coin");
             Put("ticket");
-            PutInt("type", kind);
+            PutInt("type", shown);
             PutInt("data", data);
             PutInt("num", num);
             Put("daily_open_rbox");

@@ -317,6 +317,7 @@ def main():
     rebirth_artifact_art(records)
     world_map_art(records)
     mine_art(records)
+    hero_panel_art()
 
 
 # ---------------------------------------------------------------------------
@@ -734,6 +735,21 @@ def mine_art(records):
             frames["%s%d.png" % (record["file"], n)] = MINE_FRAME_SIZE
     add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png", frames)
     add_frames("Image/Icons_0.plist", "Image/Icons_0.png", MINE_ICONS)
+# ---- the hero panel of the battle screen ----
+
+# The slot tabs' locked and empty marks, the not-yet-learnable cover of the
+# mastery and wake-up rows and their new mark. The panel's effects (the new
+# slot's 1000, the upgrade spark 37) are the HUD's.
+HERO_PANEL_IMAGES = {
+    "Img_Slot_Locked.png": (24, 24),
+    "Img_Slot_Empty.png": (24, 24),
+    "Img_Row_Dark.png": (350, 60),
+    "Img_New.png": (24, 24),
+}
+
+
+def hero_panel_art():
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HERO_PANEL_IMAGES)
 
 
 if __name__ == "__main__":

@@ -239,8 +239,11 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "hud") {
         return MakeHudStep();
     }
-    if (name == "world-stage") {
-        return MakeWorldStageStep();
+    if (name == "heroes") {
+        return MakeHeroesStep();
+    }
+    if (name == "world-map") {
+        return MakeWorldMapStep();
     }
     if (name == "raid-fight") {
         return MakeRaidFightStep();
@@ -256,6 +259,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     }
     if (name == "shop" || name == "quests") {
         return name == "shop" ? MakeShopStep() : MakeQuestsStep();
+    }
+    if (name == "mail" || name == "settings") {
+        return name == "mail" ? MakeMailStep() : MakeSettingsStep();
     }
     return nullptr;
 }

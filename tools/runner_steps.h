@@ -62,15 +62,23 @@ std::unique_ptr<Step> MakeBattleStep();
 // dialog, cancelled.
 std::unique_ptr<Step> MakeMenuStep();
 
-// "hud": the tap damage, a placed hero's first learnable mastery and the
-// gold storage each raised one level as soon as its button is bright, the
-// popups closed by their exits, then a ready skill fired once.
+// "hud": the tap damage, a placed hero's first learnable mastery (its popup
+// opened from the mastery's row on the hero panel) and the gold storage each
+// raised one level as soon as its button is bright, the popups closed by
+// their exits, then a ready skill fired once.
 std::unique_ptr<Step> MakeHudStep();
 
-// "world-stage": world stage 1-1 started from the battle as the stage popup
-// starts it, tapped to the end, won, and back to the battle by the win
-// result's retry button (until the world map exists).
-std::unique_ptr<Step> MakeWorldStageStep();
+// "heroes": on the hero panel, slot 1 emptied, reserve hero 3 placed there
+// from the empty slot's list, and its first mastery raised one level as soon
+// as the gold allows, each through its button and confirm dialog.
+std::unique_ptr<Step> MakeHeroesStep();
+
+// "world-map": through the bottom menu onto the world map, stage 1-1's
+// popup, its hero tab, the first hero and the start; the stage tapped to
+// its end and won, then back in the battle the reopened popup and the page
+// closed by their exits.
+std::unique_ptr<Step> MakeWorldMapStep();
+
 // "raid-fight": from the battle into a free raid started as the raid menu
 // starts one, the raid tapped through to its result, then back to the
 // battle through the result's lobby button.
@@ -89,5 +97,10 @@ std::unique_ptr<Step> MakeQuestsStep();
 // "mine": mine 1 crewed with reserve hero 4 through the mine page's crew
 // popup; the row must then show the crew's DPS digging.
 std::unique_ptr<Step> MakeMineStep();
+// "mail" and "settings": the first mail received from the mailbox (or the
+// empty mailbox read) and its popup and page closed; the event-notice switch
+// of the settings page flipped and the page closed.
+std::unique_ptr<Step> MakeMailStep();
+std::unique_ptr<Step> MakeSettingsStep();
 
 }  // namespace runner

@@ -1,5 +1,6 @@
 // Every action answered with the members the game's decoders read, and the
 // plain effect of the actions whose effect the game relies on.
+#include <map>
 #include <set>
 
 #include "server_fixture.h"
@@ -387,6 +388,73 @@ TEST_F(ActionsTest, StageClearRaisesTheStageAndTheBestStage) {
     EXPECT_EQ(GetInt(Account(uuid)["user"], "progress_stage"), 3);
 }
 
+// The hero mails of the account: design hero -> how many.
+std::map<int, int> HeroMails(const JsonDocument& account) {
+    std::map<int, int> out;
+    if (const JsonValue* mail = bwserver::GetArray(account, "post")) {
+        for (const JsonValue& m : mail->GetArray()) {
+            if (GetInt(m, "reward_type") == 1) {
+                ++out[GetInt(m, "data")];
+            }
+        }
+    }
+    return out;
+}
+
+// A clear that first reaches a level opening a battle slot (30, 60 in the
+// test design) mails that slot's hero, dated now; a reborn account has had it.
+TEST_F(ActionsTest, AClearToABattleSlotLevelMailsTheSlotsHeroOnce) {
+    std::string uuid = Login();
+    struct Case {
+        int stageLevel;  // after the clear
+        std::map<int, int> mails;
+    };
+    const Case checks[] = {
+        {29, {}}, {30, {{3, 1}}}, {59, {{3, 1}}}, {60, {{3, 1}, {4, 1}}}, {61, {{3, 1}, {4, 1}}},
+    };
+    int level = 1;
+    for (const Case& c : checks) {
+        while (level < c.stageLevel) {
+            Reply r = Post(12, WithUuid(uuid));
+            ASSERT_EQ(r.result, 0) << r.body;
+            level = GetInt(r.json, "stage_lv");
+        }
+        SCOPED_TRACE("stage level " + std::to_string(level));
+        JsonDocument account = Account(uuid);
+        EXPECT_EQ(HeroMails(account), c.mails);
+        if (level == 60) {
+            for (const JsonValue& m : account["post"].GetArray()) {
+                if (GetInt(m, "reward_type") == 1 && GetInt(m, "data") == 4) {
+                    EXPECT_EQ(GetInt(m, "number"), 1);
+                    EXPECT_EQ(GetInt(m, "register_date"), bwserver::ClientScaleTime(kUtcNow));
+                    EXPECT_FALSE(GetText(m, "index").empty());
+                }
+            }
+        }
+    }
+    // The mailbox lists it and pays the hero.
+    Reply box = Post(20, WithUuid(uuid));
+    ASSERT_EQ(box.result, 0) << box.body;
+    std::string mailId;
+    for (const JsonValue& m : box.json["post"].GetArray()) {
+        if (GetInt(m, "reward_type") == 1 && GetInt(m, "data") == 4) {
+            mailId = GetText(m, "index");
+        }
+    }
+    ASSERT_FALSE(mailId.empty()) << box.body;
+    Reply paid = Post(21, WithUuid(uuid, "\"index\":\"" + mailId + "\""));
+    ASSERT_EQ(paid.result, 0) << paid.body;
+    EXPECT_NE(bwserver::FindElement(paid.json["character"], "share:character:index", 4), nullptr);
+
+    // After a rebirth the climb to 30 again mails nothing.
+    ASSERT_EQ(Post(56, WithUuid(uuid, "\"type\":0")).result, 0);
+    for (int i = 0; i < 29; ++i) {
+        ASSERT_EQ(Post(12, WithUuid(uuid)).result, 0);
+    }
+    EXPECT_EQ(GetInt(Account(uuid)["user"], "stage_lv"), 30);
+    EXPECT_EQ(HeroMails(Account(uuid)), (std::map<int, int>{{3, 1}}));
+}
+
 TEST_F(ActionsTest, UpdateUserAddsTheReportToTheTotalsAndTheDailyQuests) {
     std::string uuid = Login();
     std::string report =
@@ -511,6 +579,34 @@ TEST_F(ActionsTest, ShopOffersArePaidInCoinsOrCashAndSoldOnce) {
     EXPECT_EQ(GetInt(reset.json, "cash"), 100 - price - 5);
     reset = Post(44, WithUuid(uuid, "\"shop_type\":1"));
     EXPECT_EQ(GetInt(reset.json, "cash"), 100 - price - 5 - 10) << "each reset costs 5 more";
+}
+
+// The box's "type" is the kind the screen's announcement reads (2 hero
+// stones, 3 weapon stones), and the stones granted are of that kind.
+TEST_F(ActionsTest, AChestNamesWhatItGaveInTheResultKindsTheScreenShows) {
+    std::string uuid = Login();
+    std::map<int, int> heroStones;
+    std::map<int, int> weaponStones;
+    std::set<int> kinds;
+    for (int open = 0; open < 24; ++open) {
+        Reply r = Post(19, WithUuid(uuid, "\"type\":2,\"money:n\":0,\"money:u\":0"));
+        ASSERT_EQ(r.result, 0) << r.body;
+        const int kind = GetInt(r.json, "type");
+        const int data = GetInt(r.json, "data");
+        const int num = GetInt(r.json, "num");
+        kinds.insert(kind);
+        ASSERT_TRUE(kind == 2 || kind == 3) << r.body;
+        const char* list = kind == 2 ? "character_stone" : "weapon_stone";
+        const char* key = kind == 2 ? "share:character:index" : "share:weapon:index";
+        std::map<int, int>& held = kind == 2 ? heroStones : weaponStones;
+        const JsonValue* stones = bwserver::GetArray(r.json, list);
+        ASSERT_NE(stones, nullptr) << r.body;
+        const JsonValue* record = bwserver::FindElement(*stones, key, data);
+        ASSERT_NE(record, nullptr) << r.body;
+        EXPECT_EQ(GetInt(*record, "num"), held[data] + num) << r.body;
+        held[data] = GetInt(*record, "num");
+    }
+    EXPECT_EQ(kinds, (std::set<int>{2, 3})) << "both kinds in 24 boxes";
 }
 
 TEST_F(ActionsTest, StaminaRegrowsOnTheGameClockAndWorldStagesSpendIt) {

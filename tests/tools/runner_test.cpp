@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--account", ""}, false, "non-empty"},
                       OptionCase{{"--steps", "battle,tutorial"}, true, ""},
                       OptionCase{{"--steps", "battle,fishing"}, false, "unknown step \"fishing\""},
+                      OptionCase{{"--steps", "world-stage"}, false, "unknown step \"world-stage\""},
                       OptionCase{{"--steps", "battle,"}, false, "separated by commas"},
                       OptionCase{{"--play-seconds", "0"}, true, ""},
                       OptionCase{{"--play-seconds", "-1"}, false, "0 or more"},
@@ -117,18 +118,17 @@ TEST_P(RunnerSteps, EachSessionRunsItsOwnStepsInTheFixedOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunnerSteps,
-    ::testing::Values(StepsCase{"", {}, {"tutorial", "battle"}, ""},
-                      StepsCase{"veteran",
-                                {},
-                                {"battle", "menu", "hud", "world-map", "world-stage", "raid",
-                                 "raid-fight", "heroes", "weapons", "shop", "quests", "mine",
-                                 "mail", "settings", "rebirth", "artifacts"},
-                                ""},
-                      StepsCase{"", {"battle", "tutorial"}, {"tutorial", "battle"}, ""},
-                      StepsCase{"veteran", {"mail", "battle", "mail"}, {"battle", "mail"}, ""},
-                      StepsCase{
-                          "", {"battle", "mail"}, {}, "\"mail\" is not one of the new player's"},
-                      StepsCase{"veteran", {"tutorial"}, {}, "returning player's"}));
+    ::testing::Values(
+        StepsCase{"", {}, {"tutorial", "battle"}, ""},
+        StepsCase{"veteran",
+                  {},
+                  {"battle", "menu", "hud", "world-map", "raid", "raid-fight", "heroes", "weapons",
+                   "shop", "quests", "mine", "mail", "settings", "rebirth", "artifacts"},
+                  ""},
+        StepsCase{"", {"battle", "tutorial"}, {"tutorial", "battle"}, ""},
+        StepsCase{"veteran", {"mail", "battle", "mail"}, {"battle", "mail"}, ""},
+        StepsCase{"", {"battle", "mail"}, {}, "\"mail\" is not one of the new player's"},
+        StepsCase{"veteran", {"tutorial"}, {}, "returning player's"}));
 
 class RunnerSession : public downloadtest::DownloadTest {
 protected:
@@ -370,14 +370,14 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
 
 TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-stage", "--play-seconds", "2"}),
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-map", "--play-seconds", "2"}),
               runner::kReachedPlay)
         << out;
     for (const char* line :
-         {"world-stage: starting 1-1 ", "Start_World", "world-stage: in the stage",
-          "world-stage: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
-          "world-stage: reward: ", "player: taps Btn_Retry", "world-stage: back in the battle",
-          "step world-stage: done", "session ended: play reached, every step done"}) {
+         {"world-map: starting 1-1 ", "Start_World", "world-map: in the stage",
+          "world-map: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
+          "world-map: reward: ", "player: taps Btn_Retry", "world-map: back in the battle",
+          "step world-map: done", "session ended: play reached, every step done"}) {
         EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
@@ -702,6 +702,173 @@ TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecor
     const rapidjson::Value* tap = bwserver::FindElement(*quests, "type", 1);
     ASSERT_NE(tap, nullptr) << json;
     EXPECT_TRUE(bwserver::GetBool(*tap, "is_reward")) << json;
+}
+
+// The number after `label` in the first line that starts with `line`, or -1.
+long long NumberInLine(const std::string& out, const std::string& line, const std::string& label) {
+    const size_t at = out.find(line);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const std::string text = out.substr(at, out.find('\n', at) - at);
+    const size_t from = text.find(label);
+    return from == std::string::npos ? -1 : std::atoll(text.c_str() + from + label.size());
+}
+
+TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNextSession) {
+    std::string first;
+    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,mail,settings", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << first;
+    for (const char* line :
+         {"player: taps CheckBox_Message", "request  Get_Postdata (",
+          "mail: 1 mail, the first \"Welcome back to Brackwater\" of kind 0 x 100",
+          "player: taps Btn_Done", "request  Post_Reward (", "mail: received kind 0 x 100 (\"",
+          "player: taps Btn_Confirm", "mail: the received popup closed by its confirm",
+          "mail: the page closed, the menu shut", "step mail: done",
+          "player: taps CheckBox_Setting", "settings: event notices on\n",
+          "player: taps the event-notice switch", "request  Event_Push_OnOff (",
+          "settings: event notices on -> off", "settings: the page closed, the menu shut",
+          "step settings: done", "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(first, line)) << "missing \"" << line << "\" in:\n" << first;
+    }
+    // No missing widget or text on either page.
+    EXPECT_FALSE(Has(first, "toast: ")) << first;
+    for (const char* tag : {"Get_Postdata", "Post_Reward", "Event_Push_OnOff"}) {
+        const std::string line = RequestLine(first, tag);
+        EXPECT_NE(line.find("result 0"), std::string::npos) << tag << ": " << line;
+    }
+    // The 100 gems of the mail, and any the battle gave meanwhile.
+    const long long before = NumberInLine(first, "mail: received ", "gems before ");
+    const long long after = NumberInLine(first, "mail: received ", " after ");
+    ASSERT_GT(before, 0) << first;
+    EXPECT_GE(after, before + 100) << first;
+    EXPECT_TRUE(Has(first, " after " + std::to_string(after) + ", 0 mail left")) << first;
+
+    // The server took the mail and keeps the switch.
+    const long long uuid = LastNumberAfter(first, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value* mail = bwserver::GetArray(account, "post");
+    EXPECT_TRUE(mail == nullptr || mail->Empty()) << json;
+    EXPECT_FALSE(bwserver::GetBool(account["user"], "push_on")) << json;
+    EXPECT_GE(bwserver::GetInt(account["user"], "cash"), after) << json;
+
+    // A second session on the same folder: the switch as the first left it,
+    // and no mail left.
+    std::string second;
+    ASSERT_EQ(RunVeteran(&second, {"--steps", "battle,mail,settings", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << second;
+    for (const char* line :
+         {"request  Get_Postdata (", "mail: the mailbox is empty (count 0, the empty label shown)",
+          "step mail: done", "settings: event notices off -> on", "step settings: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
+    }
+    EXPECT_FALSE(Has(second, "request  Post_Reward")) << second;
+    EXPECT_FALSE(Has(second, "toast: ")) << second;
+    EXPECT_FALSE(Has(second, "player: taps Btn_Done")) << second;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    EXPECT_TRUE(bwserver::GetBool(account["user"], "push_on")) << json;
+}
+
+// The world map as a person plays it: the menu, the map's tab, the campaign,
+// stage 1-1's popup, its hero tab, the first hero and the start; back in the
+// battle the popup and the page closed. The stamina the line names is the
+// server's.
+TEST_F(PlayThrough, TheVeteranEntersWorldStageOneOneThroughTheMapAndPaysItsStamina) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-map", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"player: taps CheckBox_Slide_Menu", "player: taps CheckBox_Worldmap",
+          "request  Get_World_Data (", "player: taps Btn_BattleField",
+          "world-map: area 1 of 1, stage 1 open", "player: taps Panel_StageButton_1",
+          "player: taps Btn_GotoStage", "player: taps Frame_Hero_1", "request  Start_World (",
+          "world-map: back in the battle, the stage popup open on its hero tab",
+          "player: taps Btn_Exit", "world-map: area 1, stage 1, party 1 (",
+          "step world-map: done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The info tab's and the hero tab's Btn_GotoStage, the popup's and the
+    // page's Btn_Exit.
+    EXPECT_EQ(Count(out, "player: taps Btn_GotoStage"), 2) << out;
+    EXPECT_EQ(Count(out, "player: taps Btn_Exit"), 2) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    const long long before = LastNumberAfter(out, ", stamina ");
+    const long long after = LastNumberAfter(out, " before, ");
+    EXPECT_EQ(before, 100) << out;
+    EXPECT_EQ(after, before - 6) << "stage 1-1 costs 6:\n" << out;
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    EXPECT_EQ(bwserver::GetInt(account["user"], "stamina"), after) << json;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMastery) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,heroes", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {
+             "heroes: slot 1 holds Tull Ashwarden",
+             "player: taps Btn_Displace",
+             "heroes: the dialog asks \"Take this hero out of the battle?\"",
+             "heroes: slot 1 emptied, Tull Ashwarden back in reserve",
+             "heroes: Oskar Peatmoss is in the reserve list",
+             "player: taps Btn_Hero_Placement",
+             "heroes: the dialog asks \"Place this hero in the slot?\"",
+             "heroes: Oskar Peatmoss (hero 3) placed in slot 1",
+             "heroes: first mastery Drill at level 150",
+             "player: taps Btn_Train_Upgrade",
+             "heroes: mastery Drill level 151",
+             "heroes: the server has the placements and the mastery level",
+             "step heroes: done",
+             "session ended: play reached, every step done",
+         }) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_EQ(Count(out, "player: taps Btn_Ok"), 2) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    // The server's account: hero 3 in slot 1, hero 1 in reserve, and the
+    // first mastery of hero 3 one level above the seed's 150.
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value& user = account["user"];
+    const rapidjson::Value* heroes = bwserver::GetArray(user, "character");
+    ASSERT_NE(heroes, nullptr) << json;
+    const rapidjson::Value* hero3 = bwserver::FindElement(*heroes, "share:character:index", 3);
+    const rapidjson::Value* hero1 = bwserver::FindElement(*heroes, "share:character:index", 1);
+    ASSERT_NE(hero3, nullptr) << json;
+    ASSERT_NE(hero1, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero3, "place"), 1) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero3, "pos"), 1) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero1, "place"), 0) << json;
+    const rapidjson::Value* masteries = bwserver::GetArray(user, "mastery");
+    ASSERT_NE(masteries, nullptr) << json;
+    const rapidjson::Value* first = bwserver::FindElement(*masteries, "share:mastery:index", 31);
+    ASSERT_NE(first, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*first, "lv"), 151) << json;
 }
 
 }  // namespace
