@@ -33,6 +33,9 @@ constexpr int kHero = 4;
 // (0.3 s) is given.
 constexpr uint64_t kSlideFrames = 6;
 constexpr uint64_t kPageFrames = 15;
+// Frames a banner is given to pass, and the exit taps tried.
+constexpr uint64_t kBannerFrames = 60;
+constexpr int kExitTries = 5;
 // Frames the row is given to show its crew digging.
 constexpr uint64_t kDigFrames = 90;
 
@@ -72,6 +75,7 @@ private:
     Phase phase_ = Phase::kSlide;
     uint64_t phaseFrame_ = 0;
     bool waiting_ = false;
+    int exitTaps_ = 0;
 };
 
 Step::Progress MineStep::Poll(StepSession& session) {
@@ -223,8 +227,20 @@ Step::Progress MineStep::Poll(StepSession& session) {
                 return Progress::kRunning;
             }
             if (menu->isSlidOpen()) {
-                session.Line("mine: the exit left the menu open");
-                return Progress::kFailed;
+                // A banner sliding over the page's top edge takes the tap;
+                // the player taps the exit again once it has passed.
+                if (!Waited(kSlideFrames + kBannerFrames)) {
+                    return Progress::kRunning;
+                }
+                if (++exitTaps_ > kExitTries || page == nullptr) {
+                    session.Line("mine: the exit left the menu open");
+                    return Progress::kFailed;
+                }
+                if (!TapNamed(session, page->widget, "Btn_Exit")) {
+                    return Progress::kFailed;
+                }
+                Mark();
+                return Progress::kRunning;
             }
             session.Line("mine: page closed, the placement sent");
             return Progress::kDone;
