@@ -688,14 +688,18 @@ void BattleUILayer::PopupMinePlace::ButtonCallback(eng::Widget* sender, eng::Tou
     if (type == Confirm && heroSelect != nullptr) {
         GameData& data = Data();
         if (Resource::Mine* record = data.getRMineData(mine)) {
-            record->crewSent = true;
             MenuMine* minePage = battle != nullptr && battle->getMainMenu() != nullptr
                                      ? dynamic_cast<MenuMine*>(battle->getMainMenu()->getOpenPage())
                                      : nullptr;
-            if (MenuMine::MineList* row = minePage != nullptr ? minePage->FindRow(mine) : nullptr) {
+            MenuMine::MineList* row = minePage != nullptr ? minePage->FindRow(mine) : nullptr;
+            const Party crew = heroSelect->placed;
+            // The row skips the DPS change this placement brings. A crew of
+            // the same DPS brings none: a flag left set would swallow the
+            // next real change, which the server would then never hear of.
+            record->crewSent = row == nullptr || data.CalStat(crew, false).totalDps != row->lastDps;
+            if (row != nullptr) {
                 row->SaveHP();
             }
-            const Party crew = heroSelect->placed;
             data.ChangeMinePosParty(mine, crew);
             if (battle != nullptr) {
                 battle->MinePlace(record, &crew);

@@ -343,6 +343,29 @@ TEST_F(MineTest, ThePageTellsTheServerEachCrewDpsOnceAndACrewChangeOnlyThroughTh
     EXPECT_EQ(dug[0].hp, sentHp - Number(150));
 }
 
+TEST_F(MineTest, ACrewConfirmedAsItStoodStillLetsTheNextDpsChangeReachTheServer) {
+    StartBattle();
+    MenuMine* page = OpenMinePage([&] {
+        OpenRecord(kGemMine, 1, 8000, 10, now_);
+        Crew(kGemMine, kCrewHero);
+    });
+    ASSERT_NE(page, nullptr);
+    Row* row = page->FindRow(kGemMine);
+    ASSERT_NE(row, nullptr);
+    ClearQueue();
+    ASSERT_TRUE(Tap(row->crewButton));
+    ASSERT_NE(layer->popupMinePlace, nullptr);
+    ASSERT_TRUE(Tap(eng::FindWidgetByPath(layer->popupMinePlace->widget, "Main/Btn_GotoStage")));
+    Frames(15);
+    ASSERT_EQ(Placements().size(), 1u);  // the popup's, with the same crew
+    gd().shareData.characters.at(kCrewHero)->dps = Number(20);
+    Frames(1);
+    const std::vector<std::vector<int>> placed = Placements();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1][1], 20);
+    EXPECT_EQ(placed[1][5], 0);
+}
+
 TEST_F(MineTest, TheBackKeyCancelsTheCrewPopupWithoutPlacingAnyone) {
     StartBattle();
     MenuMine* page = OpenMinePage([&] { OpenRecord(kGemMine, 1, 8000, 0, now_); });
