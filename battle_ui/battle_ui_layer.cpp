@@ -17,6 +17,7 @@
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/menu_mine.h"
 #include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
@@ -300,7 +301,10 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupEvolCharacter == part) {
         popupEvolCharacter = nullptr;
     }
-    StandInPopup** singles[] = {&popupMinePlace,          &popupEvolWeapon,
+    if (popupMinePlace == part) {
+        popupMinePlace = nullptr;
+    }
+    StandInPopup** singles[] = {&popupEvolWeapon,
                                 &popupWorldbossMainAlert, &popupWorldbossNickName,
                                 &popupWorldbossReward,    &popupWorldbossYesterdayResult,
                                 &popupWeaponInfo};
@@ -597,9 +601,12 @@ void BattleUILayer::CreatePopupBuyStamina() {
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot*) {
-    OpenSingle(NewStandIn(this, "PopupMinePlace", "PopupMinePlace(" + std::to_string(mine) + ")"),
-               &popupMinePlace, PopupCheckerSlot::MinePlace, kZResultPopup);
+void BattleUILayer::CreatePopupMinePlace(int mine, UIRoot* parent) {
+    auto* popup = new PopupMinePlace();
+    popup->Init(this, parent, mine);
+    popupMinePlace = popup;
+    SetPopupChecker(PopupCheckerSlot::MinePlace, true);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupQuestReward(Resource::Daily_Quest* quest) {
@@ -997,7 +1004,12 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(PopupCheckerSlot::MinePlace)) {
-        return PressButton(popupMinePlace, 3);
+        if (popupMinePlace != nullptr && popupMinePlace->heroSelect != nullptr) {
+            CommonHeroSelect* select = popupMinePlace->heroSelect;
+            select->ButtonCallback(select->cancelButton, eng::TouchEventType::kEnded,
+                                   CommonHeroSelect::Cancel, 0);
+        }
+        return;
     }
     const struct {
         int flag;

@@ -166,6 +166,9 @@ public:
     class MenuQuest;
     class PopupQuestReward;
     class PopupEventPurchase;
+    // the mine (menu_mine.h)
+    class MenuMine;
+    class PopupMinePlace;
     // the mailbox (menu_post.h)
     class MenuPost;
     class PopupPost;
@@ -490,7 +493,7 @@ public:
     PopupWait* popupWait = nullptr;
     PopupSuperRebirth* popupSuperRebirth = nullptr;
     PopupDaily* popupDaily = nullptr;
-    StandInPopup* popupMinePlace = nullptr;
+    PopupMinePlace* popupMinePlace = nullptr;  // flag 11
     PopupQuestReward* popupQuestReward = nullptr;
     PopupAutoTicket* popupAutoTicket = nullptr;  // flag 10
     PopupEvolCharacter* popupEvolCharacter = nullptr;

@@ -4,7 +4,7 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupMinePlace, PopupWeaponInfo, ...), an empty popup whose "Main" panel
+//   PopupWorldbossReward, PopupWorldbossNickName, ...), an empty popup whose "Main" panel
 //   holds one button "Btn_0". It keeps the call it was opened with
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the
@@ -32,7 +32,7 @@ public:
     void Clear() override;
 
     std::string name;
-    std::string opened;             // the factory call, such as "PopupMinePlace(2)"
+    std::string opened;             // the factory call, such as "PopupExchange(1,3)"
     eng::Button* button = nullptr;  // "Btn_0"
     std::vector<int> presses;
     BattleUILayer* owner = nullptr;

@@ -4,6 +4,7 @@
 
 #include "app/document.h"
 #include "battle_ui/hero_menu.h"
+#include "battle_ui/menu_mine.h"
 #include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
@@ -68,6 +69,8 @@ constexpr int kRaidAchievementAlarm = 8;
 // The page of a tab: the built pages, else a stand-in named after its class.
 BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
     switch (type) {
+        case BattleUILayer::MainMenu::Mine:
+            return new BattleUILayer::MenuMine();
         case BattleUILayer::MainMenu::Shop:
             return new BattleUILayer::MenuShop();
         case BattleUILayer::MainMenu::Quest:
@@ -143,10 +146,6 @@ void BattleUILayer::StandInPage::ChangeType(int type) {
 
 void BattleUILayer::StandInPage::ChangeShopType(int type) {
     calls.push_back("ChangeShopType(" + std::to_string(type) + ")");
-}
-
-void BattleUILayer::StandInPage::DataCallback() {
-    calls.push_back("DataCallback()");
 }
 
 // ---- MainMenu ----
@@ -422,9 +421,8 @@ void BattleUILayer::MainMenu::PopupInit(int type) {
                     break;
                 case Mine:
                     battle->GetMine([this, page] {
-                        auto* standIn = dynamic_cast<StandInPage*>(page);
-                        if (openPage == page && standIn != nullptr) {
-                            standIn->DataCallback();
+                        if (auto* mine = dynamic_cast<MenuMine*>(page); openPage == page && mine) {
+                            mine->DataCallback();
                         }
                     });
                     break;

@@ -54,8 +54,6 @@ public:
     // MenuQuest's tab and MenuShop's page.
     void ChangeType(int type);
     void ChangeShopType(int type);
-    // The answers of the page's reads (MenuMine's data, MenuPost's mail).
-    void DataCallback();
 
     std::string name;
     bool animated = false;

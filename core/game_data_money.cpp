@@ -7,12 +7,14 @@
 
 #include "core/app_hooks.h"
 #include "core/game_data.h"
+#include "core/price_curve.h"
 #include "core/report.h"
 #include "core/rule_math.h"
 
 namespace {
 
 using rules::ClampInt;
+using rules::PriceAtLevel;
 using rules::TruncInt;
 
 // Stamina regrows one point every 360 seconds, up to 100.
@@ -28,26 +30,6 @@ constexpr int kPriceCounts[] = {1, 10, 100};
 // Price curve
 
 namespace {
-
-// The price of one level bought at `level`: the base raised once per level.
-Number PriceAtLevel(Number base, float ratio, int level) {
-    Number price = base;
-    for (int step = 0; step < level; ++step) {
-        const Number before = price;
-        price *= ratio;
-        // Every level costs at least 1 more than the one before, also where
-        // the truncating product leaves a tiny price unchanged.
-        if (price == before) {
-            price += Number(1);
-            // Where even the 1 is lost (a price past plain integers on a flat
-            // curve), every further step would leave it as it is.
-            if (price == before) {
-                break;
-            }
-        }
-    }
-    return price;
-}
 
 // The prices of 1, 10 and 100 levels from one walk up to `level`; each total
 // is summed in the same order as a price asked for alone.

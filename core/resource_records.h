@@ -332,6 +332,9 @@ struct Mine {
     std::map<int, Character*> crew;      // seat -> hero (links)
     bool isOpen = false;                 // the server has sent this mine
     const Share::Mine* share = nullptr;  // link
+    // The crew popup has just sent the new crew with its DPS: the mine row
+    // sends no DPS change of its own for it.
+    bool crewSent = false;
 };
 
 // A mail item.

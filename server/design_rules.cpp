@@ -68,6 +68,7 @@ void DesignRules::Load(const JsonValue* share_data, const JsonValue* event_data)
         ForEach(s, "mine", [this](const JsonValue& e) {
             mine_price[GetInt(e, "index")] = GetNumber(e, "price");
             mine_hp[GetInt(e, "index")] = GetNumber(e, "hp");
+            mine_hp_ratio[GetInt(e, "index")] = GetFloat(e, "add_hp_ratio");
             mine_type[GetInt(e, "index")] = GetInt(e, "type");
         });
         ForEach(s, "world_stage", [this](const JsonValue& e) {

@@ -53,6 +53,7 @@ struct DesignRules {
     std::map<int, StatueDesign> statues;
     std::map<int, Number> mine_price;
     std::map<int, Number> mine_hp;
+    std::map<int, float> mine_hp_ratio;            // the rock's HP rises by it a level
     std::map<int, int> mine_type;                  // reward kind: 0 gems, 1 coins
     std::map<int, WorldStageDesign> world_stages;  // area * 10 + stage
     std::map<int, WorldRewardDesign> world_rewards;

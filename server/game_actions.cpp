@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/price_curve.h"
 #include "core/sha1.h"
 #include "server/wire.h"
 
@@ -1055,7 +1056,15 @@ int Runner::Run() {
             if (price != in_.rules->mine_price.end()) {
                 SpendMoney(price->second);
             }
+            // A fresh rock at level 1, full: the design HP raised one level.
             auto hp = in_.rules->mine_hp.find(a);
+            auto ratio = in_.rules->mine_hp_ratio.find(a);
+            const Number full =
+                hp == in_.rules->mine_hp.end()
+                    ? Number(0)
+                    : rules::PriceAtLevel(
+                          hp->second,
+                          ratio == in_.rules->mine_hp_ratio.end() ? 1.0f : ratio->second, 1);
             JsonValue mine(rapidjson::kObjectType);
             SetInt64Text(mine, "index", NextId(), alloc_);
             SetInt(mine, "share:mine:index", a, alloc_);
@@ -1063,7 +1072,7 @@ int Runner::Run() {
             SetInt(mine, "update_time", static_cast<int>(in_.now), alloc_);
             SetInt(mine, "reward_data", 0, alloc_);
             SetNumber(mine, "dps", Number(0), alloc_);
-            SetNumber(mine, "hp", hp == in_.rules->mine_hp.end() ? Number(0) : hp->second, alloc_);
+            SetNumber(mine, "hp", full, alloc_);
             RootList("mine").PushBack(mine, alloc_);
             PutNumber("money");
             PutRootList("mine", "mine");

@@ -318,6 +318,7 @@ def main():
     shop_quest_art(records)
     rebirth_artifact_art(records)
     world_map_art(records)
+    mine_art(records)
     hero_panel_art()
     tutorial_art()
 
@@ -706,6 +707,37 @@ def world_map_art(records):
     add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", WORLD_MAP_IMAGES)
 
 
+# ---- the mine ----
+
+# The mine row's armature: the rock appearing ("Start1" to "Start3" at each
+# stage of wear), idling at each stage, cleared ("Get") and resting without
+# a crew ("Idle_None"). The bone "Gem" shows the gem rock (display 0) or the
+# coin rock (display 1), by the design mine's type. Lengths in frames.
+MINE_ARMATURE_FILE = "UI/Animation/Mine_Effect.ExportJson"
+MINE_MOVEMENTS = [("Start1", 12, False), ("Idle1", 30, True), ("Start2", 12, False),
+                  ("Idle2", 30, True), ("Start3", 12, False), ("Idle3", 30, True),
+                  ("Get", 15, False), ("Idle_None", 30, True)]
+MINE_SIZE = [200, 160]
+MINE_ROCK_IMAGES = {"Mine/Rock_Gem.png": (160, 120), "Mine/Rock_Coin.png": (160, 120)}
+# The collect effects: the coin burst (982) and the gem burst (983).
+MINE_FRAME_EFFECTS = [982, 983]
+MINE_FRAME_SIZE = (80, 80)
+# The open button's icons, by the kind a mine pays.
+MINE_ICONS = {"Img_Gem_Icon.png": (40, 40), "img_ManaCoin.png": (40, 40)}
+
+
+def mine_art(records):
+    write(MINE_ARMATURE_FILE, armature(base_name(MINE_ARMATURE_FILE), MINE_SIZE, [
+        {"name": "Gem", "position": [100, 80], "displays": sorted(MINE_ROCK_IMAGES, reverse=True)},
+    ], MINE_MOVEMENTS))
+    by_index = {r["index"]: r for r in records}
+    frames = dict(MINE_ROCK_IMAGES)
+    for index in MINE_FRAME_EFFECTS:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = MINE_FRAME_SIZE
+    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png", frames)
+    add_frames("Image/Icons_0.plist", "Image/Icons_0.png", MINE_ICONS)
 # ---- the hero panel of the battle screen ----
 
 # The slot tabs' locked and empty marks, the not-yet-learnable cover of the

@@ -259,6 +259,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "artifacts") {
         return MakeArtifactsStep();
     }
+    if (name == "mine") {
+        return MakeMineStep();
+    }
     if (name == "shop" || name == "quests") {
         return name == "shop" ? MakeShopStep() : MakeQuestsStep();
     }

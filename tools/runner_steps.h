@@ -100,6 +100,9 @@ std::unique_ptr<Step> MakeArtifactsStep();
 // one is) claimed through its reward popup.
 std::unique_ptr<Step> MakeShopStep();
 std::unique_ptr<Step> MakeQuestsStep();
+// "mine": mine 1 crewed with reserve hero 4 through the mine page's crew
+// popup; the row must then show the crew's DPS digging.
+std::unique_ptr<Step> MakeMineStep();
 // "mail" and "settings": the first mail received from the mailbox (or the
 // empty mailbox read) and its popup and page closed; the event-notice switch
 // of the settings page flipped and the page closed.

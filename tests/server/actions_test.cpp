@@ -679,6 +679,18 @@ TEST_F(ActionsTest, MinesDigAndPayTheirCrew) {
     EXPECT_EQ(GetInt(r.json["mine"][0], "reward_data"), 0);
 }
 
+TEST_F(ActionsTest, AnOpenedMineStartsAtLevelOneWithItsRockFull) {
+    std::string uuid = Login();
+    Reply r = Post(37, WithUuid(uuid, "\"share:mine:index\":1,\"money:n\":0,\"money:u\":0"));
+    ASSERT_EQ(r.result, 0) << r.body;
+    const JsonValue& mine = r.json["mine"][0];
+    EXPECT_EQ(GetInt(mine, "lv"), 1);
+    // The design hp 500 raised one level by its ratio 1.15, as the game
+    // prices a level: the rock shows 100 %, not 87.
+    EXPECT_EQ(GetNumber(mine, "hp"), Number(575));
+    EXPECT_EQ(GetNumber(mine, "dps"), Number(0));
+}
+
 TEST_F(ActionsTest, AMinesTimeDatesItsStoredHp) {
     std::string uuid = Login();
     Reply r = Post(37, WithUuid(uuid, "\"share:mine:index\":1,\"money:n\":0,\"money:u\":0"));

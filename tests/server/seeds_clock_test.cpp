@@ -219,6 +219,40 @@ TEST_F(VeteranSeedTest, TheVeteranSeedLoadsThroughTheGamesReaderWithoutAReport) 
     EXPECT_TRUE(fifth == gd.resourceData.characters.end() || fifth->second->index == 0);
 }
 
+TEST_F(VeteranSeedTest, TheVeteransGemMineOneIsOpenWithAFullRockAndNoCrew) {
+    server_->Stop();
+    configure_ = [](bwserver::ServerOptions& o) {
+        o.seed_dir = kRepoSeed;
+        o.account_seeds = {{"veteran", kRepoSeed + "veteran_account.json"}};
+    };
+    StartServer();
+    std::string uuid = Login("veteran");
+    Reply user = Post(7, WithUuid(uuid));
+    ASSERT_EQ(user.result, 0) << user.body;
+    Reply mines = Post(34, WithUuid(uuid));
+    ASSERT_EQ(mines.result, 0) << mines.body;
+    ASSERT_EQ(mines.json["mine"].Size(), 1u) << mines.body;
+    const JsonValue& mine = mines.json["mine"][0];
+    EXPECT_EQ(GetInt(mine, "share:mine:index"), 1);
+    EXPECT_EQ(GetInt(mine, "lv"), 1);
+    EXPECT_EQ(GetInt(mine, "update_time"), bwserver::ClientScaleTime(kUtcNow));
+    EXPECT_EQ(bwserver::GetNumber(mine, "dps"), Number(0));
+
+    std::vector<std::string> reports;
+    LoadIntoTheGame(user.body, &reports);
+    GameData& gd = *GameData::getInstance();
+    const Share::Mine* design = gd.getMineData(1);
+    ASSERT_NE(design, nullptr);
+    EXPECT_EQ(design->type, 0) << "mine 1 pays gems";
+    EXPECT_EQ(bwserver::GetNumber(mine, "hp"), gd.CalPrice(design->hp, design->add_hp_ratio, 1, 1))
+        << "level 1's full HP";
+    // No crew: the reserve heroes 3 and 4 are free for the mine step.
+    for (const auto& entry : gd.resourceData.characters) {
+        EXPECT_NE(entry.second->place, Resource::CHARACTER_PLACE_MINE) << entry.first;
+    }
+    EXPECT_EQ(gd.resourceData.characters.at(4)->place, Resource::CHARACTER_PLACE_RESERVE);
+}
+
 TEST_F(VeteranSeedTest, ANewSampleSeedAccountGetsRaidBossOne) {
     server_->Stop();
     configure_ = [](bwserver::ServerOptions& o) { o.seed_dir = kRepoSeed; };

@@ -949,3 +949,43 @@ TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayThrough, TheMineStepCrewsGemMineOneWithReserveHeroFourAsTheServerRecords) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,mine", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {"player: taps CheckBox_Mine", "request  Get_MineData (",
+                             "mine: page open with 4 mines; mine 1 \"Gems mine 1\" at level 1, "
+                             "0 in its crew, pays gems",
+                             "player: taps Btn_Placement", "player: picks reserve hero 4",
+                             "player: taps Btn_GotoStage", "request  Mine_Place (",
+                             "mine: mine 1 crew [seat 1 hero 4], DPS ", ", Idle1, level ",
+                             ", pays gems", "player: taps Btn_Exit", "step mine: done",
+                             "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value* heroes = bwserver::GetArray(account["user"], "character");
+    ASSERT_NE(heroes, nullptr) << json;
+    const rapidjson::Value* hero = bwserver::FindElement(*heroes, "share:character:index", 4);
+    ASSERT_NE(hero, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero, "place"), 2) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero, "pos"), 11) << json;
+    const rapidjson::Value* mines = bwserver::GetArray(account, "mine");
+    ASSERT_NE(mines, nullptr) << json;
+    const rapidjson::Value* mine = bwserver::FindElement(*mines, "share:mine:index", 1);
+    ASSERT_NE(mine, nullptr) << json;
+    EXPECT_GT(bwserver::GetNumber(*mine, "dps"), Number(0)) << json;
+}
+
+}  // namespace
