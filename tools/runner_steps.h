@@ -86,5 +86,9 @@ std::unique_ptr<Step> MakeArtifactsStep();
 // one is) claimed through its reward popup.
 std::unique_ptr<Step> MakeShopStep();
 std::unique_ptr<Step> MakeQuestsStep();
+// "weapons": the hero page's weapon tab equips the first listed free weapon
+// on the shown hero; the weapon page then shows it held with the hero's
+// icon, and its exit closes the menu.
+std::unique_ptr<Step> MakeWeaponsStep();
 
 }  // namespace runner
