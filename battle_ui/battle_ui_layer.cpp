@@ -10,6 +10,8 @@
 #include "battle_ui/artifact_popups.h"
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/goblin_fairy_events.h"
+#include "battle_ui/hero_menu.h"
+#include "battle_ui/hero_popups.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
@@ -72,10 +74,6 @@ constexpr RegistryEntry kMenuPopups[] = {
     {PopupType::Touch, "PopupTouch", PopupCheckerSlot::Touch},
     {PopupType::Skill, "PopupSkill", PopupCheckerSlot::Skill},
 };
-
-std::string Id(const Resource::Character* hero) {
-    return hero != nullptr ? std::to_string(hero->share_character_index) : "none";
-}
 
 }  // namespace
 
@@ -297,15 +295,17 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupSuperRebirth == part) {
         popupSuperRebirth = nullptr;
     }
+    if (popupEvolCharacter == part) {
+        popupEvolCharacter = nullptr;
+    }
     if (popupEvolWeapon == part) {
         popupEvolWeapon = nullptr;
     }
     if (popupWeaponInfo == part) {
         popupWeaponInfo = nullptr;
     }
-    StandInPopup** singles[] = {&popupMinePlace,          &popupEvolCharacter,
-                                &popupWorldbossMainAlert, &popupWorldbossNickName,
-                                &popupWorldbossReward,    &popupWorldbossYesterdayResult};
+    StandInPopup** singles[] = {&popupMinePlace, &popupWorldbossMainAlert, &popupWorldbossNickName,
+                                &popupWorldbossReward, &popupWorldbossYesterdayResult};
     for (StandInPopup** field : singles) {
         if (*field == part) {
             *field = nullptr;
@@ -463,15 +463,22 @@ void BattleUILayer::CreatePopupOwnedEquip(Resource::Weapon* weapon, UIRoot* pare
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupOwnedHero(Resource::Character* hero, UIRoot*) {
-    StandInPopup* popup =
-        NewStandIn(this, "PopupNotOwnedHero", "PopupNotOwnedHero(" + Id(hero) + ")");
+void BattleUILayer::CreatePopupOwnedHero(Resource::Character* hero, UIRoot* parent) {
+    if (hero == nullptr || hero->share == nullptr) {
+        return;
+    }
+    auto* popup = new PopupNotOwnedHero();
+    popup->Init(this, parent, hero);
     popups[PopupType::NotOwnedHero] = popup;
     AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupWakeup(Resource::Character* hero) {
-    StandInPopup* popup = NewStandIn(this, "PopupWakeup", "PopupWakeup(" + Id(hero) + ")");
+    if (hero == nullptr || hero->share == nullptr) {
+        return;
+    }
+    auto* popup = new PopupWakeup();
+    popup->Init(this, hero);
     popups[PopupType::Wakeup] = popup;
     AddPart(popup, kZPopup);
 }
@@ -615,8 +622,11 @@ void BattleUILayer::CreatePopupWorldTicketUse(const Share::WorldStage* stage, Nu
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Character* hero) {
-    OpenSingle(NewStandIn(this, "PopupEvolCharacter", "PopupEvolCharacter(" + Id(hero) + ")"),
-               &popupEvolCharacter, PopupCheckerSlot::EvolCharacter, kZResultPopup);
+    auto* popup = new PopupEvolCharacter();
+    popup->Init(this, hero);
+    popupEvolCharacter = popup;
+    SetPopupChecker(PopupCheckerSlot::EvolCharacter, true);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Weapon* weapon) {
@@ -695,11 +705,11 @@ void BattleUILayer::CreateEventGetStatue(Resource::Statue* statue) {
     AddPart(effect, kZEvent);
 }
 
-void BattleUILayer::CreatePopupExchange(int kind, void*, int count) {
-    OpenSingle(
-        NewStandIn(this, "PopupExchange",
-                   "PopupExchange(" + std::to_string(kind) + "," + std::to_string(count) + ")"),
-        nullptr, -1, kZResultPopup);
+void BattleUILayer::CreatePopupExchange(int kind, void* record, int count) {
+    // Kept by no field or flag: it goes with its widget.
+    auto* popup = new PopupExchange();
+    popup->Init(this, kind, record, count);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupGoblinReward(const GoblinRewardData* reward) {
@@ -942,7 +952,11 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(PopupCheckerSlot::EvolCharacter)) {
-        return PressButton(popupEvolCharacter, 0);
+        if (popupEvolCharacter != nullptr) {
+            popupEvolCharacter->ButtonCallback(popupEvolCharacter->exitButton,
+                                               eng::TouchEventType::kEnded, 0);
+        }
+        return;
     }
     if (on(PopupCheckerSlot::EvolWeapon)) {
         if (popupEvolWeapon != nullptr) {

@@ -180,12 +180,18 @@ public:
     class PopupHeroReward;
     class PopupAutoTicket;
     class PopupTutorialWorld;  // world_tutorial.h, with TutorialWorld
+    // the hero browsers and the hero popups (hero_menu.h, hero_popups.h)
+    class CharacterOrder;
+    class MenuCharacter;
+    class PopupNotOwnedHero;
+    class PopupEvolCharacter;
+    class PopupWakeup;
+    class PopupExchange;
     // the weapon page and the weapon popups (menu_weapon.h, weapon_popups.h)
     class MenuWeapon;
     class PopupNotOwnedEquip;
     class PopupEvolWeapon;
     class PopupWeaponInfo;
-    class CharacterOrder;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it
@@ -267,27 +273,44 @@ public:
         std::shared_ptr<char> alive_ = std::make_shared<char>(0);
     };
 
-    // The owned-hero popup (registry key 4). A stand-in that keeps what it
-    // was opened with and counts its updates, until the hero screens build it.
+    // The owned-hero popup (registry key 4): the hero detail view over a list
+    // of heroes paged with previous and next buttons (hero_menu.cpp).
     class PopupCharacter : public BattlePopupRoot {
     public:
         // What the popup pages through.
         enum ListType : int { Single = 0, BattleParty = 1, Reserve = 2, Given = 3 };
+        enum ButtonType : int { Page = 0 };
+        enum Direction : int { Previous = 0, Next = 1 };
 
         using BattlePopupRoot::Init;
+        // "Popup_Hero" with the detail view on the host kind and first tab.
         virtual void Init(UILayer* layer, Resource::Character* hero, ListType listType,
                           InnerCharacter::ParentType parentType, int slotIndex,
                           InnerCharacter::PanelState panelState);
+        // The given heroes in key order, paged as list type 3.
         void InitRandomList(UILayer* layer, Resource::Character* hero, const Party& heroes);
+        // The hero's place in the list, the paging buttons, the detail view.
         void Update() override;
+        // The detail view, then the registry popup's teardown.
+        void Clear() override;
+        int GetListSize() const;
+        // Null outside the list.
+        Resource::Character* GetListObj(int index) const;
+        // The hero's position; a hero not listed gives way to the list's
+        // first (an empty list closes the popup).
+        int FindOrder(Resource::Character* hero);
+        void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, ButtonType type,
+                            int direction);
 
+        InnerCharacter* inner = nullptr;
         Resource::Character* hero = nullptr;
         ListType listType = Single;
-        InnerCharacter::ParentType parentType = InnerCharacter::OwnedHeroPopup;
-        int slotIndex = 0;
-        InnerCharacter::PanelState panelState = InnerCharacter::InfoPanel;
+        int slotIndex = 0;                           // where the detail view's place button places
         std::vector<Resource::Character*> heroList;  // list type 3
-        int updates = 0;
+        int lastPosition = -1;
+        int lastSize = -1;
+        eng::Button* prevButton = nullptr;  // "Btn_Prev_Hero"
+        eng::Button* nextButton = nullptr;  // "Btn_Next_Hero"
     };
 
     // The layer the battle scene gets: the factory's when one is set (tests
@@ -516,7 +539,7 @@ public:
     StandInPopup* popupMinePlace = nullptr;
     PopupQuestReward* popupQuestReward = nullptr;
     PopupAutoTicket* popupAutoTicket = nullptr;  // flag 10
-    StandInPopup* popupEvolCharacter = nullptr;
+    PopupEvolCharacter* popupEvolCharacter = nullptr;
     PopupEvolWeapon* popupEvolWeapon = nullptr;  // flag 13
     StandInPopup* popupWorldbossMainAlert = nullptr;
     StandInPopup* popupWorldbossNickName = nullptr;

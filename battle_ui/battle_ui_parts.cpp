@@ -71,36 +71,6 @@ void BattleUILayer::StandInPopup::Clear() {
     BattlePopupRoot::Clear();
 }
 
-// ---- PopupCharacter ----
-
-void BattleUILayer::PopupCharacter::Init(UILayer* layer, Resource::Character* hero,
-                                         ListType listType, InnerCharacter::ParentType parentType,
-                                         int slotIndex, InnerCharacter::PanelState panelState) {
-    UIRoot::Init(layer, nullptr);
-    TakeWidget(EmptyPopupWidget("PopupCharacter", nullptr));
-    panel = UIHelper::getInstance()->FindChild<eng::Widget>(widget, "Main");
-    state = State::Open;
-    this->hero = hero;
-    this->listType = listType;
-    this->parentType = parentType;
-    this->slotIndex = slotIndex;
-    this->panelState = panelState;
-}
-
-void BattleUILayer::PopupCharacter::InitRandomList(UILayer* layer, Resource::Character* hero,
-                                                   const Party& heroes) {
-    heroList.clear();
-    for (const auto& entry : heroes) {
-        heroList.push_back(entry.second);
-    }
-    Init(layer, hero, Given, InnerCharacter::HeroMenu, 0, InnerCharacter::InfoPanel);
-}
-
-void BattleUILayer::PopupCharacter::Update() {
-    BattlePopupRoot::Update();
-    ++updates;
-}
-
 // ---- StandInPart ----
 
 void BattleUILayer::StandInPart::Init(UILayer* layer) {

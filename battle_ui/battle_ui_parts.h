@@ -4,7 +4,7 @@
 // flags, back key and frame update are whole now:
 //
 // - StandInPopup: named after the popup class it stands for (PopupMoney,
-//   PopupMinePlace, PopupExchange, ...), an empty popup whose "Main" panel
+//   PopupMinePlace, PopupWeaponInfo, ...), an empty popup whose "Main" panel
 //   holds one button "Btn_0". It keeps the call it was opened with
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the

@@ -6,15 +6,15 @@
 
 #include "app/document.h"
 #include "battle_ui/battle_ui_parts.h"
+#include "battle_ui/hero_mastery_row.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "play/animation_object.h"
 #include "ui/common_popups.h"
 #include "ui/common_widgets.h"
 #include "ui/ui_helper.h"
-#if __has_include("battle_ui/hero_mastery_row.h")
-#include "battle_ui/hero_mastery_row.h"
-#define BW_HERO_MASTERY_ROW 1
-#endif
+
+using namespace screen;
 
 namespace {
 
@@ -24,33 +24,6 @@ constexpr int kHelpType = 2;
 constexpr int kEvolEffect = 997;
 constexpr int kMonsterHero = 1;
 constexpr int kStoneHero = 0;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void SetEnabled(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setEnabled(on);
-    }
-}
 
 void SetText(eng::Widget* parent, const char* name, const std::string& text) {
     if (parent != nullptr) {
@@ -214,7 +187,7 @@ void BattleUILayer::InnerCharacter::Init(UILayer* uiLayer, UIRoot* hostPart, Par
     for (int n = 1; n <= 2; ++n) {
         eng::Widget* position = Find(root, "Panel_Position_" + std::to_string(n));
         const bool shown = n - 1 == static_cast<int>(parentType);
-        SetEnabled(position, shown);
+        Enable(position, shown);
         if (!shown) {
             continue;
         }
@@ -240,7 +213,7 @@ void BattleUILayer::InnerCharacter::Init(UILayer* uiLayer, UIRoot* hostPart, Par
     if (alarm != nullptr) {
         alarm->setVisible(false);
     }
-    SetEnabled(tooltip, false);
+    Enable(tooltip, false);
     const struct {
         const char* label;
         const char* text;
@@ -302,8 +275,8 @@ void BattleUILayer::InnerCharacter::Update(Resource::Character* shownHero) {
         }
         lastStones = -1;
         UIHelper::SetText(storyText, doc.getDataExpText(3, design->index));
-        SetEnabled(soulGaugeMon, design->type == kMonsterHero);
-        SetEnabled(soulGauge, design->type != kMonsterHero);
+        Enable(soulGaugeMon, design->type == kMonsterHero);
+        Enable(soulGauge, design->type != kMonsterHero);
     }
     if (design->type == kStoneHero && h.UpdateIfChanged(lastStones, Stones(hero))) {
         ChangeStone();
@@ -317,7 +290,7 @@ void BattleUILayer::InnerCharacter::Update(Resource::Character* shownHero) {
     }
     if (h.UpdateIfChanged(lastPlace, hero->place)) {
         if (parentType == HeroMenu) {
-            SetEnabled(unlocked, true);
+            Enable(unlocked, true);
         }
         UIHelper::SetText(positionText, doc.getDataDialogString("CharacterPlace", hero->place));
         if (placeButton != nullptr) {
@@ -502,7 +475,6 @@ void BattleUILayer::InnerCharacter::InfoPanel::UpdateMastery() {
     if (Helper().UpdateIfChanged(lastMasteryCount, count)) {
         ClearMasteryList();
         ClearWakeUp();
-#ifdef BW_HERO_MASTERY_ROW
         eng::Widget* templ = MasteryList::getWidget();
         for (int k = 0; k < count && templ != nullptr && masteryList != nullptr; ++k) {
             eng::Widget* row = templ->clone();
@@ -511,14 +483,11 @@ void BattleUILayer::InnerCharacter::InfoPanel::UpdateMastery() {
             masteryList->pushBackItem(row);
             masteryRows.push_back(part);
         }
-#endif
         UpdateWakeUp();
     }
-#ifdef BW_HERO_MASTERY_ROW
     for (size_t k = 0; k < masteryRows.size() && k < hero->masteries.size(); ++k) {
         masteryRows[k]->Update(hero->masteries[k]);
     }
-#endif
     if (powerRow != nullptr) {
         powerRow->Update(hero);
     }
@@ -555,12 +524,10 @@ void BattleUILayer::InnerCharacter::InfoPanel::UpdateStat() {
 }
 
 void BattleUILayer::InnerCharacter::InfoPanel::ClearMasteryList() {
-#ifdef BW_HERO_MASTERY_ROW
     for (auto* row : masteryRows) {
         RemoveItem(masteryList, row->widget);
         row->Clear();
     }
-#endif
     masteryRows.clear();
 }
 

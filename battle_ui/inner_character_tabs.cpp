@@ -6,6 +6,7 @@
 
 #include "app/document.h"
 #include "battle_ui/inner_character.h"
+#include "battle_ui/screen_access.h"
 #include "battle_ui/weapon_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -13,47 +14,12 @@
 #include "engine/scroll_view.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int kStoneHero = 0;
 constexpr int kMonsterHero = 1;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-std::string DialogText(const char* key) {
-    return Doc().getDataDialogString(key);
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void SetEnabled(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setEnabled(on);
-    }
-}
-
-void SetVisible(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setVisible(on);
-    }
-}
 
 void SetText(eng::Widget* parent, const char* name, const std::string& text) {
     if (parent != nullptr) {
@@ -152,7 +118,7 @@ void BattleUILayer::InnerCharacter::WeaponPanel::Init(UILayer* uiLayer, UIRoot* 
     SetText(widget, "Txt_ArrangeManyPiece", UiText("ArrangeManyPiece"));
     noWeapon = Find(widget, "Txt_NoEquip");
     SetText(widget, "Txt_NoEquip", UiText("NoWeapon"));
-    SetVisible(noWeapon, false);
+    Show(noWeapon, false);
     group.Init([this](int key) { GroupCallback(key); });
     ChangeLine(FreeFirst);
     RenewEquipWeapon();
@@ -185,14 +151,14 @@ void BattleUILayer::InnerCharacter::WeaponPanel::GroupCallback(int next) {
 
 void BattleUILayer::InnerCharacter::WeaponPanel::RenewEquipWeapon() {
     shown = nullptr;
-    SetEnabled(equiped, false);
-    SetEnabled(notEquiped, true);
+    Enable(equiped, false);
+    Enable(notEquiped, true);
 }
 
 void BattleUILayer::InnerCharacter::WeaponPanel::SwitchSpPassive() {
-    SetVisible(spPassive, lastExclusive != static_cast<int>(ExclusiveState::None));
+    Show(spPassive, lastExclusive != static_cast<int>(ExclusiveState::None));
     for (int k = 0; k < 3; ++k) {
-        SetEnabled(exclusive[k], k == lastExclusive);
+        Enable(exclusive[k], k == lastExclusive);
     }
 }
 
@@ -224,8 +190,8 @@ void BattleUILayer::InnerCharacter::WeaponPanel::Update(Resource::Character* sho
     Resource::Weapon* weapon = hero->weapon;
     if (weapon != shown) {
         shown = weapon;
-        SetEnabled(equiped, weapon != nullptr);
-        SetEnabled(notEquiped, weapon == nullptr);
+        Enable(equiped, weapon != nullptr);
+        Enable(notEquiped, weapon == nullptr);
         if (weapon != nullptr && weapon->share != nullptr) {
             lastGrade = -1;
             lastExclusive = 3;
@@ -267,7 +233,7 @@ void BattleUILayer::InnerCharacter::WeaponPanel::Update(Resource::Character* sho
                     [view] { UIHelper::getInstance()->ScrollViewEnableCheck(view); }));
             }
         }
-        SetVisible(noWeapon, listed.empty());
+        Show(noWeapon, listed.empty());
     }
     for (size_t k = 0; k < rows.size() && k < listed.size(); ++k) {
         rows[k]->setEnabled(
@@ -360,8 +326,8 @@ void BattleUILayer::InnerCharacter::WeaponPanel::WeaponList::Update(Resource::We
     }
     if (h.UpdateIfChanged(lastHolderState, CheckType(weapon))) {
         const bool free = lastHolderState == 1;
-        SetVisible(equip, free);
-        SetVisible(otherEquip, !free);
+        Show(equip, free);
+        Show(otherEquip, !free);
         SetText(equip, "Txt_Equip", free ? DialogText("Equip") : UiText("Dismount2"));
         if (!free) {
             const Share::Character* holder = Data().getCharacterData(weapon->equip_character);
@@ -457,7 +423,7 @@ void BattleUILayer::InnerCharacter::EvolPanel::Update(Resource::Character* shown
     if (shownHero != hero) {
         hero = shownHero;
         const bool monster = design->type == kMonsterHero;
-        SetEnabled(monsterPanel, monster);
+        Enable(monsterPanel, monster);
         h.SetImage(monster ? monsterImage : stoneImage, design->StoneImage);
         ClearRows(getItemRows, getItemList);
         // left at 0 when no world stage drops these stones
@@ -498,13 +464,13 @@ void BattleUILayer::InnerCharacter::EvolPanel::Update(Resource::Character* shown
             h.SetGradeImage(Find(evoAble, "Star_Panel_1"), hero->grade);
             h.SetGradeImage(Find(evoAble, "Star_Panel_2"), hero->grade + 1);
         } else {
-            SetEnabled(evoAbleText, false);
-            SetEnabled(alarm, false);
+            Enable(evoAbleText, false);
+            Enable(alarm, false);
         }
         UIHelper::SetText(evolveLabel, DialogText(top ? "Exchange" : "Evolution"));
-        SetEnabled(evoAble, !top);
-        SetEnabled(exchangeText, top);
-        SetEnabled(evoComplete, top);
+        Enable(evoAble, !top);
+        Enable(exchangeText, top);
+        Enable(evoComplete, top);
     }
     if (h.UpdateIfChanged(lastStones, StonesOf(hero->stoneRecord))) {
         ChangeStone();
@@ -518,8 +484,8 @@ void BattleUILayer::InnerCharacter::EvolPanel::ChangeStone() {
     if (evolveButton != nullptr) {
         evolveButton->setBright(enough || (top && StonesOf(hero->stoneRecord) >= 1));
     }
-    SetEnabled(evoAbleText, enough);
-    SetEnabled(alarm, enough);
+    Enable(evoAbleText, enough);
+    Enable(alarm, enough);
     h.SetEffect(readyEffect, enough, kReadyEffect);
 }
 

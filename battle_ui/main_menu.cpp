@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/document.h"
+#include "battle_ui/hero_menu.h"
 #include "battle_ui/menu_post.h"
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
@@ -80,6 +81,8 @@ BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
             return new BattleUILayer::MenuRanking();
         case BattleUILayer::MainMenu::WorldMap:
             return new BattleUILayer::MenuWorldMap();
+        case BattleUILayer::MainMenu::Hero:
+            return new BattleUILayer::MenuCharacter();
         case BattleUILayer::MainMenu::Equip:
             return new BattleUILayer::MenuWeapon();
         default:

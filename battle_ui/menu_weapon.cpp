@@ -5,10 +5,8 @@
 #include <utility>
 
 #include "app/document.h"
-#if __has_include("battle_ui/hero_menu.h")
 #include "battle_ui/hero_menu.h"
-#define BW_HERO_ORDER 1
-#endif
+#include "battle_ui/screen_access.h"
 #include "battle_ui/weapon_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -18,48 +16,9 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-std::string DialogText(const char* key) {
-    return Doc().getDataDialogString(key);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void SetEnabled(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setEnabled(on);
-    }
-}
-
-void SetVisible(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setVisible(on);
-    }
-}
 
 void SetText(eng::Widget* parent, const char* name, const std::string& text) {
     if (parent != nullptr) {
@@ -215,7 +174,7 @@ void BattleUILayer::MenuWeapon::Init(UILayer* uiLayer, UIRoot* menu, bool animat
     ChangeOwnType(Owned);
     ChangeMenuTap(GetRoute);
     Select(0);
-    SetVisible(notOwnedAlarm, false);
+    Show(notOwnedAlarm, false);
     lastNotOwnedAlarm = false;
     BindButton(Find<eng::Button>(body, "Btn_Help"), Help);
     BindButton(Find<eng::Button>(body, "Btn_Exit"), Exit);
@@ -288,8 +247,8 @@ void BattleUILayer::MenuWeapon::ChangeOwnType(OwnType type) {
 void BattleUILayer::MenuWeapon::ChangeMenuTap(MenuTap next) {
     tabGroup.Check(next);
     tap = next;
-    SetEnabled(stagePanel, next == GetRoute);
-    SetEnabled(evolPanel, next == Evolution);
+    Enable(stagePanel, next == GetRoute);
+    Enable(evolPanel, next == Evolution);
     if (next == Evolution) {
         lastStones = -1;
     }
@@ -367,10 +326,10 @@ void BattleUILayer::MenuWeapon::Update() {
             UIHelper::SetText(storyText, Doc().getDataExpText(2, design->index));
             UIHelper::SetText(abilityText, PassiveText(weapon));
             const bool special = HasSpecialAbility(weapon);
-            SetEnabled(exclusiveNo, !special);
-            SetEnabled(specialHero, special);
-            SetEnabled(specialCaption, special);
-            SetEnabled(specialText, special);
+            Enable(exclusiveNo, !special);
+            Enable(specialHero, special);
+            Enable(specialCaption, special);
+            Enable(specialText, special);
             if (special) {
                 UIHelper::SetText(specialHero, SpecialHeroName(weapon));
                 UIHelper::SetText(specialText, SpecialPassiveText(weapon));
@@ -395,12 +354,12 @@ void BattleUILayer::MenuWeapon::Update() {
         }
         if (h.UpdateIfChanged(lastHolder, weapon->equip_character)) {
             const ExclusiveState exclusive = WeaponExclusiveState(weapon);
-            SetEnabled(exclusiveNo, exclusive == ExclusiveState::None);
-            SetEnabled(exclusiveOn, exclusive == ExclusiveState::On);
-            SetEnabled(exclusiveOff, exclusive == ExclusiveState::Off);
+            Enable(exclusiveNo, exclusive == ExclusiveState::None);
+            Enable(exclusiveOn, exclusive == ExclusiveState::On);
+            Enable(exclusiveOff, exclusive == ExclusiveState::Off);
             const bool held = weapon->equip_character > 0;
-            SetEnabled(equipPanel, !held);
-            SetEnabled(unEquipPanel, held);
+            Enable(equipPanel, !held);
+            Enable(unEquipPanel, held);
             const Share::Character* holder = Data().getCharacterData(weapon->equip_character);
             if (held && holder != nullptr) {
                 h.SetImage(holderIcon, holder->Icon);
@@ -412,10 +371,10 @@ void BattleUILayer::MenuWeapon::Update() {
             h.ChangeStone(weapon, gauge, gaugeText);
             const bool enough = h.ChangeStone(weapon, evolGauge, evolGaugeText);
             const bool top = weapon->grade >= kTopGrade;
-            SetEnabled(upgradeComplete, top);
-            SetEnabled(exchangeText, top);
-            SetEnabled(upgradeStars, !top);
-            SetEnabled(upgradeAble, !top && enough);
+            Enable(upgradeComplete, top);
+            Enable(exchangeText, top);
+            Enable(upgradeStars, !top);
+            Enable(upgradeAble, !top && enough);
             if (top) {
                 if (evolveButton != nullptr) {
                     evolveButton->setBright(lastStones >= 1);
@@ -428,8 +387,8 @@ void BattleUILayer::MenuWeapon::Update() {
                 }
             }
             h.SetEffect(readyEffect, enough, kReadyEffect);
-            SetVisible(pageAlarm, enough);
-            SetVisible(evolAlarm, enough);
+            Show(pageAlarm, enough);
+            Show(evolAlarm, enough);
         }
         if (h.UpdateIfChanged(lastGrade, weapon->grade)) {
             h.SetGradeImage(stars, weapon->grade);
@@ -442,17 +401,15 @@ void BattleUILayer::MenuWeapon::Update() {
             UIHelper::SetText(abilityText, PassiveText(weapon));
         }
     }
-#ifdef BW_HERO_ORDER
     if (characterOrder != nullptr) {
         characterOrder->Update();
     }
-#endif
     bool ready = false;
     for (const Resource::Weapon* other : Data().resourceData.notOwnedWeapons) {
         ready = ready || (other != nullptr && other->isEvolAble);
     }
     if (h.UpdateIfChanged(lastNotOwnedAlarm, ready)) {
-        SetVisible(notOwnedAlarm, ready);
+        Show(notOwnedAlarm, ready);
     }
 }
 
@@ -563,12 +520,10 @@ void BattleUILayer::MenuWeapon::CreateCharacterOrder() {
     }
     if (pickerPanel != nullptr) {
         pickerPanel->setUserObject(pickerConfirm);
-#ifdef BW_HERO_ORDER
         characterOrder = new CharacterOrder();
         characterOrder->Init(
             layer, this, pickerPanel, [this](Resource::Character* hero) { EquipCallback(hero); },
             false);
-#endif
         pickerPanel->runAction(eng::MoveTo::create(kPickerSeconds, eng::Vec2(0.0f, 0.0f)));
     }
     widget->addChild(pickerLayout, kZPicker);
@@ -594,13 +549,11 @@ void BattleUILayer::MenuWeapon::CloseCharacterOrder() {
 }
 
 void BattleUILayer::MenuWeapon::ClearCharacterOrder() {
-#ifdef BW_HERO_ORDER
     if (characterOrder != nullptr) {
         CharacterOrder* order = characterOrder;
         characterOrder = nullptr;
         order->Clear();
     }
-#endif
     if (pickerLayout != nullptr) {
         pickerLayout->removeFromParent();
     }
@@ -699,7 +652,7 @@ void BattleUILayer::MenuWeapon::WeaponList::Init(UILayer* uiLayer, UIRoot* page,
     gaugeText = Find<eng::BitmapText>(gaugePanel, "Txt_Soul_Stone_Value");
     newMark = Find(widget, "Img_New");
     alarm = Find(widget, "Img_Alarm");
-    SetVisible(glow, false);
+    Show(glow, false);
 }
 
 void BattleUILayer::MenuWeapon::WeaponList::Update(Resource::Weapon* shownWeapon) {
@@ -709,10 +662,10 @@ void BattleUILayer::MenuWeapon::WeaponList::Update(Resource::Weapon* shownWeapon
     }
     if (shownWeapon != weapon) {
         weapon = shownWeapon;
-        SetEnabled(own, weapon->owned);
-        SetEnabled(notOwn, !weapon->owned);
+        Enable(own, weapon->owned);
+        Enable(notOwn, !weapon->owned);
         h.SetImage(image, weapon->share->Image);
-        SetVisible(newMark, weapon->isNew);
+        Show(newMark, weapon->isNew);
         lastGrade = -1;
         lastStones = -1;
     }
@@ -724,7 +677,7 @@ void BattleUILayer::MenuWeapon::WeaponList::Update(Resource::Weapon* shownWeapon
     }
     if (h.UpdateIfChanged(lastStones, Stones(weapon))) {
         const int needed = Data().getEvolNum(weapon);
-        SetVisible(alarm, needed >= 1 && lastStones >= needed);
+        Show(alarm, needed >= 1 && lastStones >= needed);
     }
 }
 
@@ -740,5 +693,5 @@ void BattleUILayer::MenuWeapon::WeaponList::setEnabled(bool on) {
 }
 
 void BattleUILayer::MenuWeapon::WeaponList::Select(bool on) {
-    SetVisible(glow, on);
+    Show(glow, on);
 }

@@ -6,50 +6,22 @@
 #include "app/document.h"
 #include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/menu_weapon.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/layout_animation.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
 constexpr const char* kEvolAnimation = "ItemEvol_Effect";
 constexpr int kMainMenuChestShop = 1;
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
 // Closing, or closed: a popup's buttons and callbacks then do nothing more.
 bool Leaving(const UIPopupRoot& popup) {
     return popup.state == UIPopupRoot::State::Close || popup.state == UIPopupRoot::State::Closing;
-}
-
-void SetEnabled(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setEnabled(on);
-    }
 }
 
 void SetText(eng::Widget* parent, const char* name, const std::string& text) {
@@ -67,9 +39,9 @@ void ShowExclusive(eng::Widget* body, const Resource::Weapon* weapon, bool showS
         SetText(body, "Txt_Exclusive_On", UiText("ExclusiveWeaponOn"));
         SetText(body, "Txt_Exclusive_Off", UiText("ExclusiveWeaponOff"));
         SetText(body, "Txt_Exclusive_No", UiText("NoExclusiveWeapon"));
-        SetEnabled(Find(body, "Txt_Exclusive_On"), state == ExclusiveState::On);
-        SetEnabled(Find(body, "Txt_Exclusive_Off"), state == ExclusiveState::Off);
-        SetEnabled(Find(body, "Txt_Exclusive_No"), state == ExclusiveState::None);
+        Enable(Find(body, "Txt_Exclusive_On"), state == ExclusiveState::On);
+        Enable(Find(body, "Txt_Exclusive_Off"), state == ExclusiveState::Off);
+        Enable(Find(body, "Txt_Exclusive_No"), state == ExclusiveState::None);
     }
     SetText(body, "Txt_Special_Ability_Value_1", UiText("ExclusiveAbility"));
     if (special) {
@@ -78,7 +50,7 @@ void ShowExclusive(eng::Widget* body, const Resource::Weapon* weapon, bool showS
     }
     for (const char* name : {"Txt_Special_Ability_Value_0", "Txt_Special_Ability_Value_1",
                              "Txt_Special_Ability_Value_2"}) {
-        SetEnabled(Find(body, name), special);
+        Enable(Find(body, name), special);
     }
 }
 

@@ -27,9 +27,12 @@ HERO_MOVEMENTS = [("Idle", 24, True), ("Attack", 12, False), ("Win", 30, True)]
 HERO_SIZE = [120, 160]
 
 # The effects the shared widgets add by index (the skill icon's ready and
-# running effects; the evolution-ready mark 985 and the evolution 997 of the
-# hero and weapon screens). Movement lengths by movement name.
-UI_EFFECTS = [102, 103, 104, 105, 985, 997]
+# running effects). Movement lengths by movement name.
+UI_EFFECTS = [102, 103, 104, 105]
+# The hero popups' evolution particles and wake-up burst.
+UI_EFFECTS += [990, 995]
+# The hero and weapon screens' evolution-ready mark and evolution.
+UI_EFFECTS += [985, 997]
 EFFECT_MOVEMENTS = {"Play": (15, False), "Start": (10, False), "Loop": (30, True)}
 EFFECT_SIZE = [90, 90]
 

@@ -251,8 +251,14 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "artifacts") {
         return MakeArtifactsStep();
     }
+    if (name == "weapons") {
+        return MakeWeaponsStep();
+    }
     if (name == "shop" || name == "quests") {
         return name == "shop" ? MakeShopStep() : MakeQuestsStep();
+    }
+    if (name == "mail" || name == "settings") {
+        return name == "mail" ? MakeMailStep() : MakeSettingsStep();
     }
     return nullptr;
 }

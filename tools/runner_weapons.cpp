@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_weapon.h"
@@ -198,8 +199,11 @@ Step::Progress WeaponsStep::Poll(StepSession& session) {
             Next(Phase::kEquip);
             return Progress::kRunning;
         }
-        case Phase::kEquip:
-            if (!Waited(kSlideFrames)) {
+        case Phase::kEquip: {
+            // the equip's request answered before the next page
+            const Network* net = Network::getInstance();
+            waiting_ = !net->getQueue().empty() || net->getCurrentRequest() != nullptr;
+            if (waiting_ || !Waited(kSlideFrames)) {
                 return Progress::kRunning;
             }
             if (weapon_->equippedHero != hero_) {
@@ -212,6 +216,7 @@ Step::Progress WeaponsStep::Poll(StepSession& session) {
             }
             Next(Phase::kWeaponPage);
             return Progress::kRunning;
+        }
         case Phase::kWeaponPage: {
             if (waiting_ || !Waited(kPageFrames)) {
                 return Progress::kRunning;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_ui/hero_popups.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -160,8 +161,9 @@ TEST_F(BackKeyTest, WithInputOffOnlyTheResultPopupsAnswer) {
     layer->SetTouchEnabled(false);
     EXPECT_TRUE(layer->inputBlocker->isEnabled());
     Back();
-    EXPECT_EQ(layer->popupEvolCharacter->presses, std::vector<int>{0});
-    layer->SetPopupChecker(PopupCheckerSlot::EvolCharacter, false);
+    ASSERT_NE(layer->popupEvolCharacter, nullptr);
+    EXPECT_EQ(layer->popupEvolCharacter->getState(), UIPopupRoot::State::Closing);
+    EXPECT_FALSE(Flag(PopupCheckerSlot::EvolCharacter));
     Back();
     EXPECT_NE(layer->getRegistryPopup(PopupType::Touch), nullptr);  // input off: nothing
     layer->SetTouchEnabled(true);

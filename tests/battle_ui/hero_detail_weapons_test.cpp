@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "battle_ui/goblin_fairy_events.h"
+#include "battle_ui/hero_mastery_row.h"
+#include "battle_ui/hero_menu.h"
 #include "battle_ui/inner_character.h"
 #include "battle_ui/menu_weapon.h"
 #include "battle_ui/weapon_popups.h"
@@ -128,14 +130,22 @@ protected:
         return "";
     }
 
-    // Whether the exchange result is on the layer.
-    bool ExchangeOpen() const {
+    // The stones the exchange result on the layer shows ("" without one).
+    std::string ExchangeStones() const {
         for (eng::Node* child : layer->getRootWidget()->getChildren()) {
-            if (child->getName() == "PopupExchange" && child->isVisible()) {
-                return true;
+            if (child->getName() == "Popup_Exchange" && child->isVisible()) {
+                return Text(child, "Main/Txt_SoulStone_Value");
             }
         }
-        return false;
+        return "";
+    }
+    // The picker layouts on the page.
+    static int Pickers(WeaponPage* page) {
+        int n = 0;
+        for (eng::Node* child : page->widget->getChildren()) {
+            n += child->getName() == "Menu_Weapon_Hero_List" ? 1 : 0;
+        }
+        return n;
     }
 
     View* view = nullptr;
@@ -181,13 +191,20 @@ TEST_F(HeroDetailWeaponsTest, PagingToAHeroWithAnotherMasteryCountRebuildsTheRow
     auto* info = dynamic_cast<InfoTab*>(view->getPanel(View::InfoPanel));
     auto* fourRow = info->powerRow;
     ASSERT_NE(fourRow, nullptr);
+    ASSERT_EQ(info->masteryRows.size(), 4u);
+    EXPECT_EQ(info->masteryList->getItems().size(), 5u) << "four rows and the power row last";
     Drive(Hero(2));
     auto* fiveRow = info->powerRow;
+    ASSERT_EQ(info->masteryRows.size(), 5u);
+    auto* firstRow = info->masteryRows[0];
     EXPECT_NE(fiveRow, fourRow) << "four to five masteries rebuilds the rows";
+    EXPECT_EQ(info->masteryList->getItems().back(), fiveRow->widget);
     Drive(Hero(2), 3);
     Drive(Hero(3));
     EXPECT_EQ(info->powerRow, fiveRow) << "the same count only updates the rows";
-    EXPECT_EQ(info->lastMasteryCount, 5);
+    EXPECT_EQ(info->masteryRows[0], firstRow);
+    EXPECT_EQ(info->masteryRows[0]->mastery, Hero(3)->masteries[0]);
+    EXPECT_EQ(info->masteryList->getItems().size(), 6u);
 }
 
 TEST_F(HeroDetailWeaponsTest, AMissingOrNotOwnedHeroLeavesTheViewAsItWas) {
@@ -429,6 +446,52 @@ TEST_F(WeaponPageTest, TakingAHeldWeaponOffAsksFirstThenSendsAndFreesIt) {
     EXPECT_FALSE(Enabled(page->widget, "Main/Panel_Equiped/UnEquip"));
 }
 
+TEST_F(WeaponPageTest, AFreeWeaponOpensThePickerWhoseConfirmEquipsAndSlidesItAway) {
+    fixture::AddHero(gd(), 1, 11, 1, Resource::CHARACTER_PLACE_BATTLE, 1);
+    fixture::AddHero(gd(), 2, 12, 1);
+    fixture::AddWeapon(gd(), 5, 105, 1);
+    StartBattle();
+    WeaponPage* page = OpenWeaponPage();
+    ASSERT_NE(page, nullptr);
+    Frames(15);  // the page's opening
+    ASSERT_TRUE(Tap(page->widget, "Main/Panel_Equiped/Equip"));
+    ASSERT_TRUE(page->isPickerOpen());
+    ASSERT_NE(page->characterOrder, nullptr);
+    ASSERT_FALSE(page->characterOrder->heroes.empty());
+    Resource::Character* first = page->characterOrder->heroes[0];
+    EXPECT_EQ(page->pickedHero, first) << "the first owned hero is picked";
+    EXPECT_TRUE(page->pickerConfirm->isBright());
+    page->EquipCallback(nullptr);
+    EXPECT_FALSE(page->pickerConfirm->isBright()) << "dim with no hero picked";
+    page->EquipCallback(first);
+    Frames(12);  // slid in
+    EXPECT_EQ(page->pickerPanel->getPosition(), eng::Vec2(0.0f, 0.0f));
+
+    ClearSounds();
+    Tap(page->widget, "Main/Panel_Equiped/Equip");
+    EXPECT_EQ(Pickers(page), 1) << "an equip tap while the picker is open does nothing";
+    EXPECT_TRUE(Sounds().empty());
+
+    ClearQueue();
+    ASSERT_TRUE(Tap(page->pickerConfirm));
+    EXPECT_EQ(Ints(ServerAction::Change_Weapon),
+              (std::vector<int>{5, first->share_character_index}));
+    EXPECT_EQ(Weapon(5)->equippedHero, first);
+    EXPECT_TRUE(page->pickerClosing);
+    page->ButtonCallback(page->equipPanel, eng::TouchEventType::kEnded, WeaponPage::EquipOrTakeOff,
+                         0);
+    EXPECT_EQ(Pickers(page), 1) << "nor while it is closing";
+    Frames(4);
+    ASSERT_NE(page->pickerPanel, nullptr);
+    EXPECT_LT(page->pickerPanel->getPosition().y, 0.0f);
+    EXPECT_GT(page->pickerPanel->getPosition().y, WeaponPage::kPickerClosedY);
+    Frames(8);  // 0.3 s
+    EXPECT_FALSE(page->isPickerOpen());
+    Frames(1);
+    EXPECT_EQ(Pickers(page), 0);
+    EXPECT_EQ(page->characterOrder, nullptr);
+}
+
 TEST_F(WeaponPageTest, TheEvolutionTabIsBrightWithEnoughStonesAndBecomesTheExchangeAtTheTop) {
     fixture::AddWeapon(gd(), 5, 105, 3);
     StartBattle();
@@ -507,7 +570,7 @@ TEST_F(WeaponPageTest, TheExchangeAtTheTopGradeSendsTheWeaponAndShowsTheStonesEx
     EXPECT_EQ(Ints(ServerAction::Exchange_Coin), (std::vector<int>{1, 5}));
     Stones(5, 0);  // the answer
     layer->ServerWait(false, ServerAction::Exchange_Coin, nullptr, 2);
-    EXPECT_TRUE(ExchangeOpen());
+    EXPECT_EQ(ExchangeStones(), "x7");
 }
 
 TEST_F(WeaponPageTest, WithNoOwnedWeaponNothingIsSelectedAndTheDetailStaysEmpty) {
@@ -666,7 +729,7 @@ TEST_F(HeroDetailWeaponsTest, EvolvingAHeroWaitsForTheAnswerAndAtTheTopExchanges
     }
     EXPECT_EQ(Ints(ServerAction::Exchange_Coin), (std::vector<int>{0, 4}));
     layer->ServerWait(false, ServerAction::Exchange_Coin, nullptr, 2);
-    EXPECT_TRUE(ExchangeOpen());
+    EXPECT_EQ(ExchangeStones(), "x4");
 }
 
 TEST_F(HeroDetailWeaponsTest, AMissingEffectEndsAtOnceAndInputComesBack) {

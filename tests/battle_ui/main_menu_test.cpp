@@ -95,12 +95,12 @@ TEST_F(MainMenuTest, TheFirstTabSpinsAtOnceAndBuildsItsAnimatedPageWithItsReads)
 TEST_F(MainMenuTest, TheOpenTabRebuildsNothingAndAnotherTabDoesNotAnimate) {
     layer->OpenMenu();
     menu->PopupOpen(Menu::Hero, false);
-    BattleUILayer::StandInPage* hero = Page();
+    BattleUILayer::MenuRoot* hero = menu->getOpenPage();
     ASSERT_NE(hero, nullptr);
     scene->sent.clear();
     ASSERT_TRUE(TapTab(Menu::Hero));
     Frames(4);
-    EXPECT_EQ(Page(), hero);
+    EXPECT_EQ(menu->getOpenPage(), hero);
     EXPECT_EQ(menu->switchOverlay, nullptr);
 
     ASSERT_TRUE(TapTab(Menu::Shop));
