@@ -642,6 +642,57 @@ TEST_F(WeaponPageTest, ASummonAnswerAfterThePageClosedSkipsThePageAndDoesTheRest
     EXPECT_EQ(layer->getRegistryPopup(PopupType::NotOwnedEquip), nullptr);
 }
 
+// Goblin rows: weapons of design grade 2 or lower, heroes of 3 or lower.
+struct GoblinCase {
+    int designGrade;
+    bool weaponRow;
+    bool heroRow;
+};
+
+class GoblinRowTest : public WeaponPageTest, public ::testing::WithParamInterface<GoblinCase> {};
+
+TEST_P(GoblinRowTest, TheWhereToGetListHasAGoblinRowUpToTheDesignGradeOfItsKind) {
+    const GoblinCase c = GetParam();
+    gd().shareData.weapons[5]->grade = c.designGrade;
+    gd().shareData.characters[4]->grade = c.designGrade;
+    fixture::AddWeapon(gd(), 5, 105, 1);
+    fixture::AddHero(gd(), 4, 14, 1);
+    StartBattle();
+    WeaponPage* page = OpenWeaponPage();
+    ASSERT_NE(page, nullptr);
+    Frames(1);
+    EXPECT_EQ(page->getItemRows.count(BattleUILayer::GetItemList::Goblin), c.weaponRow ? 1u : 0u);
+    EXPECT_EQ(page->getItemRows.count(BattleUILayer::GetItemList::RandomBox), 1u);
+    layer->CreatePopupOwnedEquip(Weapon(2), page);
+    auto* popup = dynamic_cast<BattleUILayer::PopupNotOwnedEquip*>(
+        layer->getRegistryPopup(PopupType::NotOwnedEquip));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->getItemRows.count(BattleUILayer::GetItemList::RandomBox), 1u);
+    ShowView(View::HeroMenu, nullptr, View::EvolPanel);
+    Drive(Hero(4));
+    auto* tab = dynamic_cast<EvolTab*>(view->getPanel(View::EvolPanel));
+    EXPECT_EQ(tab->getItemRows.count(BattleUILayer::GetItemList::Goblin), c.heroRow ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grades, GoblinRowTest,
+                         ::testing::Values(GoblinCase{2, true, true}, GoblinCase{3, false, true},
+                                           GoblinCase{4, false, false}));
+
+TEST_F(WeaponPageTest, ASpecialHeroThatIsNoDesignHeroShowsNoName) {
+    Share::Weapon* design = gd().shareData.weapons[3].get();
+    design->sp_character = 99;
+    design->spCharacterData = nullptr;
+    fixture::AddWeapon(gd(), 3, 103, 1);
+    StartBattle();
+    WeaponPage* page = OpenWeaponPage();
+    ASSERT_NE(page, nullptr);
+    Frames(1);
+    EXPECT_EQ(Text(page->widget, "Main/Panel_Equiped/Txt_Special_Ability_Value_0"), "");
+    EXPECT_TRUE(Enabled(page->widget, "Main/Panel_Equiped/Txt_Exclusive_Off"));
+    layer->CreatePopupWeaponInfo(Weapon(3));
+    EXPECT_EQ(Text(layer->popupWeaponInfo->widget, "Main/Txt_Special_Ability_Value_0"), "");
+}
+
 // ---- the detail view's weapon and evolution tabs ----
 
 TEST_F(HeroDetailWeaponsTest, TheWeaponTabListsEveryOtherWeaponWithItsHolder) {

@@ -1,7 +1,8 @@
 // Weapons against the in-process stand-in server: the player comes through
 // the title into the real battle screen, equips, takes off and evolves
-// weapons through the hero detail view and the weapon page, and the server's
-// stored account then holds the same holders and grades as the screen.
+// weapons through the hero detail view and the weapon page; the server's
+// stored account then holds the same holders and grades as the screen, and
+// so does the game after a reload through the title.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
@@ -223,6 +224,19 @@ TEST_F(WeaponLoopbackTest, EquipTakeOffAndEvolveLeaveTheServerWithTheScreensHold
     EXPECT_EQ(ClientWeapon(2), std::make_pair(0, 2));
     EXPECT_EQ(ServerWeapon(1), ClientWeapon(1));
     EXPECT_EQ(ServerWeapon(2), ClientWeapon(2));
+    EXPECT_EQ(gd().getRCharacterData(2)->weapon, gd().getRWeaponData(1));
+    EXPECT_EQ(gd().getRCharacterData(1)->weapon, nullptr);
+
+    // Reloaded from the server through the title: the same holders and grades.
+    BattleUILayer* before = layer;
+    doc().ReplaceScene(SceneType::Title);
+    ASSERT_TRUE(Run([before] {
+        auto* battle = dynamic_cast<BattleScene*>(Document::getInstance()->getCurrentScene());
+        return battle != nullptr && battle->uiLayer != nullptr && battle->uiLayer != before;
+    }));
+    layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
+    EXPECT_EQ(ClientWeapon(1), std::make_pair(2, 1));
+    EXPECT_EQ(ClientWeapon(2), std::make_pair(0, 2));
     EXPECT_EQ(gd().getRCharacterData(2)->weapon, gd().getRWeaponData(1));
     EXPECT_EQ(gd().getRCharacterData(1)->weapon, nullptr);
     for (const std::string& toast : Toasts()) {
