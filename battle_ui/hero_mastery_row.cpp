@@ -4,15 +4,14 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
 constexpr int kSoundButton = 2;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
 
 }  // namespace
 
@@ -70,5 +69,5 @@ void BattleUILayer::InnerCharacter::InfoPanel::MasteryList::ButtonCallback(
     if (auto* battle = dynamic_cast<BattleUILayer*>(layer)) {
         battle->CreatePopupMastery(mastery);
     }
-    Document::getInstance()->PlayEffect(kSoundButton);
+    Doc().PlayEffect(kSoundButton);
 }

@@ -6,9 +6,12 @@
 
 #include "app/document.h"
 #include "battle_ui/main_menu.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -17,43 +20,6 @@ constexpr int kSoundPopupOpen = 15;
 constexpr int kMonsterHero = 1;
 // The guide of the detail view in the hero page and the hero popup.
 constexpr const char* kDetailGuide = "Hero_In";
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const char* name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void SetVisible(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setVisible(on);
-    }
-}
-
-void SetEnabled(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setEnabled(on);
-    }
-}
 
 int Stones(const Resource::Character* hero) {
     return hero->stoneRecord != nullptr ? hero->stoneRecord->num : 0;
@@ -125,7 +91,7 @@ void BattleUILayer::CharacterOrder::Init(UILayer* uiLayer, UIRoot* host, eng::Wi
     ChangeOwnType(Owned);
     Select(0);
     if (withFilter) {
-        SetVisible(alarm, false);
+        Show(alarm, false);
         lastAlarm = false;
     }
 }
@@ -239,7 +205,7 @@ void BattleUILayer::CharacterOrder::Update() {
             ready = ready || (hero != nullptr && hero->isEvolAble);
         }
         if (h.UpdateIfChanged(lastAlarm, ready)) {
-            SetVisible(alarm, ready);
+            Show(alarm, ready);
         }
     }
 }
@@ -281,7 +247,7 @@ void BattleUILayer::CharacterOrder::CharacterList::Init(UILayer* uiLayer, UIRoot
     gauge = Find<eng::LoadingBar>(gaugePanel, "ProgressBar");
     notOwnMonster = Find(widget, "Not_Own_Monster");
     Helper().SetChildText(notOwnMonster, "Txt_Monster", UiText("NotSummon"));
-    SetEnabled(notOwnMonster, false);
+    Enable(notOwnMonster, false);
     stars = Find(widget, "Star_Panel");
     icon = Find(widget, "Pos_Img");
     glow = Find(widget, "Img_SelectGlow");
@@ -297,11 +263,11 @@ void BattleUILayer::CharacterOrder::CharacterList::Update(Resource::Character* s
     if (hero != shown) {
         hero = shown;
         const bool monster = shown->share->type == kMonsterHero;
-        SetEnabled(own, shown->owned);
-        SetEnabled(notOwnMonster, !shown->owned && monster);
-        SetEnabled(notOwn, !shown->owned && !monster);
+        Enable(own, shown->owned);
+        Enable(notOwnMonster, !shown->owned && monster);
+        Enable(notOwn, !shown->owned && !monster);
         h.SetImage(icon, shown->share->Icon);
-        SetVisible(newMark, shown->isNew);
+        Show(newMark, shown->isNew);
         lastGrade = -1;
         lastStones = -1;
         lastDamage = Number(-1);
@@ -313,7 +279,7 @@ void BattleUILayer::CharacterOrder::CharacterList::Update(Resource::Character* s
         h.SetGradeImage(stars, shown->grade);
     }
     if (h.UpdateIfChanged(lastStones, Stones(shown))) {
-        SetVisible(alarm, h.ChangeStone(shown, gauge, stones));
+        Show(alarm, h.ChangeStone(shown, gauge, stones));
     }
 }
 
@@ -326,7 +292,7 @@ void BattleUILayer::CharacterOrder::CharacterList::setEnabled(bool enabled) {
 }
 
 void BattleUILayer::CharacterOrder::CharacterList::Select(bool on) {
-    SetVisible(glow, on);
+    Show(glow, on);
 }
 
 // ---- MenuCharacter ----
@@ -497,8 +463,8 @@ void BattleUILayer::PopupCharacter::Update() {
     if (position != lastPosition || size != lastSize) {
         lastPosition = position;
         lastSize = size;
-        SetEnabled(prevButton, position > 0);
-        SetEnabled(nextButton, position < size - 1);
+        Enable(prevButton, position > 0);
+        Enable(nextButton, position < size - 1);
     }
     if (inner != nullptr) {
         inner->Update(hero);

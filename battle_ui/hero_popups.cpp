@@ -7,6 +7,7 @@
 #include "app/document.h"
 #include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/hero_menu.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
 #include "engine/actions.h"
@@ -14,6 +15,8 @@
 #include "play/animation_object.h"
 #include "ui/common_widgets.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -32,53 +35,10 @@ const eng::Vec2 kMainShut(0.0f, 0.0f);
 const eng::Vec2 kAbilityOpen(360.0f, -10.0f);
 const eng::Vec2 kAbilityShut(1000.0f, -10.0f);
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
 std::string Format(const char* format, int v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, format, v);
     return buffer;
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const char* name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void SetVisible(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setVisible(on);
-    }
-}
-
-void SetEnabled(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setEnabled(on);
-    }
-}
-
-void SetBright(eng::Widget* widget, bool on) {
-    if (widget != nullptr) {
-        widget->setBright(on);
-    }
 }
 
 template <class Handler>
@@ -158,10 +118,10 @@ void BattleUILayer::PopupNotOwnedHero::Init(UILayer* uiLayer, UIRoot* heroList,
     summonButton = Find<eng::Button>(heroPanel, "Btn_Summon");
     h.SetChildText(summonButton, "Txt_Done", UiText("HeroSummon"));
     summonAlarm = Find(heroPanel, "Img_Alarm");
-    SetEnabled(heroPanel, !monster);
+    Enable(heroPanel, !monster);
     eng::Widget* monsterPanel = Find(mainPanel, "Monster");
     h.SetChildText(monsterPanel, "Txt_Monster", UiText("GetInfoMonsterExp"));
-    SetEnabled(monsterPanel, monster);
+    Enable(monsterPanel, monster);
     auto* abilityButton = Find<eng::Button>(mainPanel, "Btn_HeroAbil");
     h.SetChildText(abilityButton, "Txt_Done", UiText("SeeAbility"));
     h.SetChildText(mainPanel, "Txt_GetInfo", UiText("GetInfo"));
@@ -233,8 +193,8 @@ void BattleUILayer::PopupNotOwnedHero::Update() {
     UIHelper& h = Helper();
     if (h.UpdateIfChanged(lastStones, Stones(hero))) {
         const bool enough = h.ChangeStone(hero, gauge, stoneText);
-        SetBright(summonButton, enough);
-        SetVisible(summonAlarm, enough);
+        Bright(summonButton, enough);
+        Show(summonAlarm, enough);
     }
     for (size_t k = 0; k < masteryRows.size() && k < hero->masteries.size(); ++k) {
         masteryRows[k]->Update(hero->masteries[k]);
@@ -481,7 +441,7 @@ void BattleUILayer::PopupWakeup::Update() {
     }
     if (h.UpdateIfChanged(lastStones, account->stone) || recheck) {
         UIHelper::SetText(stoneText, Format("%d", account->stone));
-        SetBright(powerUpButton, price >= 1 && account->stone >= price);
+        Bright(powerUpButton, price >= 1 && account->stone >= price);
     }
 }
 

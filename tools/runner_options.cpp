@@ -239,6 +239,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "hud") {
         return MakeHudStep();
     }
+    if (name == "heroes") {
+        return MakeHeroesStep();
+    }
     if (name == "world-stage") {
         return MakeWorldStageStep();
     }

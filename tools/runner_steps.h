@@ -62,10 +62,16 @@ std::unique_ptr<Step> MakeBattleStep();
 // dialog, cancelled.
 std::unique_ptr<Step> MakeMenuStep();
 
-// "hud": the tap damage, a placed hero's first learnable mastery and the
-// gold storage each raised one level as soon as its button is bright, the
-// popups closed by their exits, then a ready skill fired once.
+// "hud": the tap damage, a placed hero's first learnable mastery (its popup
+// opened from the mastery's row on the hero panel) and the gold storage each
+// raised one level as soon as its button is bright, the popups closed by
+// their exits, then a ready skill fired once.
 std::unique_ptr<Step> MakeHudStep();
+
+// "heroes": on the hero panel, slot 1 emptied, reserve hero 3 placed there
+// from the empty slot's list, and its first mastery raised one level as soon
+// as the gold allows, each through its button and confirm dialog.
+std::unique_ptr<Step> MakeHeroesStep();
 
 // "world-stage": world stage 1-1 started from the battle as the stage popup
 // starts it, tapped to the end, won, and back to the battle by the win

@@ -1,34 +1,28 @@
-// The hero popups against the in-process stand-in server: the player comes
-// through the title into the real battle screen, summons a hero from the hero
-// page's not-owned list and wakes up an owned hero with power stones; the
-// server's account shows each once and the screen shows what it answered.
+// The hero panel against the in-process stand-in server: the player comes
+// through the title into the real battle screen, swaps the hero of slot 1
+// for a reserve hero and levels its first mastery on the panel, and a new
+// start from the title loads the same placements and levels from the server.
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
-#include <algorithm>
+#include <iostream>
+#include <map>
 #include <string>
-#include <vector>
 
 #include "app/network.h"
 #include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
-#include "battle_ui/hero_menu.h"
-#include "battle_ui/hero_popups.h"
-#include "battle_ui/main_menu.h"
+#include "battle_ui/hero_panels.h"
 #include "core/config.h"
 #include "core/game_data.h"
+#include "engine/widget_test_aids.h"
 #include "play/battle_scene.h"
+#include "ui/common_popups.h"
 
 namespace {
 
-using Order = BattleUILayer::CharacterOrder;
-using Page = BattleUILayer::MenuCharacter;
-
-constexpr int kSummoned = 4;  // not in the seed account
-constexpr int kWokenUp = 2;   // in the seed account, in reserve
+using MainCharacter = BattleUILayer::MainCharacter;
+using InvPanel = MainCharacter::InvPanel;
 
 class HeroLoopbackTest : public titletest::TitleTest {
 protected:
@@ -40,40 +34,21 @@ protected:
     }
     void TearDown() override {
         for (const std::string& toast : Toasts()) {
-            EXPECT_NE(toast.find("UI -- Child Not Found("), 0u) << toast;
+            if (toast.find("UI -- Child Not Found(") == 0) {
+                ADD_FAILURE() << toast;
+            }
         }
         titletest::TitleTest::TearDown();
     }
 
-    // A returning player whose server account holds these power stones and
-    // these soul stones of one design hero.
-    void SetUpPlayer(int powerStones, int hero, int soulStones) {
-        SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        user["stone"] = powerStones;
-        rapidjson::Value entry(rapidjson::kObjectType);
-        entry.AddMember("share:character:index", hero, alloc);
-        entry.AddMember("num", soulStones, alloc);
-        user["character_stone"].PushBack(entry, alloc);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
-    }
-    // Through the title into the battle, its entry answered and the offline
+    // From the title into the battle, its entry answered and the offline
     // earnings taken.
     void EnterBattle() {
-        StartTitle();
+        layer = nullptr;
         ASSERT_TRUE(Run([this] {
             auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
+            return battle != nullptr && battle->uiLayer != nullptr &&
+                   !eng::Director::Instance().isInTransition();
         }));
         layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
         ASSERT_TRUE(Idle());
@@ -82,35 +57,54 @@ protected:
                                              eng::TouchEventType::kEnded);
         }
         ASSERT_TRUE(Idle());
-        RunFrames(60);  // the scene's entrance ends
+        RunFrames(15);
+    }
+    // A new start from the title, as the reconnect scene makes one.
+    void Restart() {
+        doc().ReplaceScene(SceneType::Title);
+        ASSERT_TRUE(
+            Run([this] { return dynamic_cast<MainScene*>(doc().getCurrentScene()) != nullptr; }));
+        EnterBattle();
     }
     bool Idle() {
-        return Run(
+        const bool idle = Run(
             [this] {
                 return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       layer->isTouchEnabled();
+                       Network::getInstance()->getQueue().empty() && layer->isTouchEnabled();
             },
             8000);
-    }
-    bool Tap(eng::Widget* widget) {
-        const bool shown = eng::TapWidget(widget);
-        RunFrames(1);
-        return shown;
-    }
-    // The hero of that design in the server's stored account, or null.
-    const rapidjson::Value* StoredHero(const rapidjson::Document& account, int design) {
-        for (const auto& hero : account["user"]["character"].GetArray()) {
-            if (hero["share:character:index"].GetInt() == design) {
-                return &hero;
-            }
+        if (!idle) {
+            std::cout << "busy: pending " << layer->getPendingAction() << "\n";
         }
-        return nullptr;
+        return idle;
     }
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
+    // Taps, then frames until the common dialog has opened, taps its OK and
+    // lets it close.
+    bool Confirm(eng::Widget* button) {
+        if (!eng::TapWidget(button)) {
+            return false;
+        }
+        RunFrames(15);
+        UIPopupCommon* dialog = layer->getCommonPopup();
+        if (dialog == nullptr || !eng::TapWidget(dialog->okButton)) {
+            return false;
+        }
+        RunFrames(15);
+        return true;
+    }
+    InvPanel* Inv() { return layer->mainCharacter->invPanel; }
+    // Hero by battle slot, and every mastery's level, as the player state has them.
+    static std::map<int, int> Party() {
+        std::map<int, int> out;
+        for (const auto& [slot, hero] : GameData::getInstance()->battleParty) {
+            out[slot] = hero->share_character_index;
+        }
+        return out;
+    }
+    static std::map<int, int> MasteryLevels() {
+        std::map<int, int> out;
+        for (const auto& [index, mastery] : GameData::getInstance()->resourceData.masteries) {
+            out[index] = mastery->lv;
         }
         return out;
     }
@@ -118,72 +112,49 @@ protected:
     BattleUILayer* layer = nullptr;
 };
 
-TEST_F(HeroLoopbackTest, ASummonFromTheHeroPageMakesTheHeroOwnedOnBothSidesAndSelectsIt) {
-    SetUpPlayer(0, kSummoned, 500);
+TEST_F(HeroLoopbackTest, PlacementsAndMasteryLevelsComeBackTheSameAfterANewStart) {
+    SetUpReturningPlayer();
+    StartTitle();
     EnterBattle();
-    layer->OpenMenu();
-    layer->getMainMenu()->PopupOpen(BattleUILayer::MainMenu::Hero, false);
-    auto* page = dynamic_cast<Page*>(layer->getMainMenu()->getOpenPage());
-    ASSERT_NE(page, nullptr);
-    RunFrames(2);
-    page->order->ChangeOwnType(Order::NotOwned);
-    RunFrames(1);
-    const auto& listed = page->order->heroes;
-    const auto at = std::find_if(listed.begin(), listed.end(), [](const Resource::Character* h) {
-        return h->share_character_index == kSummoned;
-    });
-    ASSERT_NE(at, listed.end());
-    ASSERT_TRUE(Tap(page->order->rows[at - listed.begin()]->widget));
-    auto* popup = dynamic_cast<BattleUILayer::PopupNotOwnedHero*>(
-        layer->getRegistryPopup(PopupType::NotOwnedHero));
-    ASSERT_NE(popup, nullptr);
-    RunFrames(12);
-    ASSERT_TRUE(popup->summonButton->isBright());
-    ASSERT_TRUE(Tap(popup->summonButton));
+    ASSERT_EQ(Party(), (std::map<int, int>{{1, 1}}));
+    ASSERT_EQ(Inv()->panelState, InvPanel::Hero);
+
+    auto* placed = static_cast<InvPanel::PlacePanel*>(Inv()->panels[InvPanel::Hero]);
+    ASSERT_TRUE(Confirm(eng::FindWidgetByPath(placed->widget, "Btn_Displace")));
+    ASSERT_EQ(Inv()->panelState, InvPanel::Empty);
+    auto* empty = static_cast<InvPanel::EmptyPanel*>(Inv()->panels[InvPanel::Empty]);
+    // The reserve in owned order (1, 2, 3): hero 3's row is scrolled into view.
+    ASSERT_EQ(empty->rows.size(), 3u);
+    ASSERT_EQ(empty->rows[2]->hero->share_character_index, 3);
+    ASSERT_TRUE(eng::DragList(empty->widget, "ListView", 80.0f));
+    RunFrames(5);
+    ASSERT_TRUE(Confirm(empty->rows[2]->placeButton));
+    ASSERT_EQ(Party(), (std::map<int, int>{{1, 3}}));
+    ASSERT_FALSE(placed->masteryRows.empty());
+    eng::Button* upgrade = placed->masteryRows.front()->upgradeButton.button;
+    Resource::Mastery* first = placed->masteryRows.front()->mastery;
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(upgrade->isBright());
+        ASSERT_TRUE(eng::TapWidget(upgrade));
+        RunFrames(1);
+    }
+    EXPECT_EQ(first->lv, 2);
     ASSERT_TRUE(Idle());
-    RunFrames(1);
+    const std::map<int, int> party = Party();
+    const std::map<int, int> levels = MasteryLevels();
 
-    Resource::Character* hero = gd().getRCharacterData(kSummoned);
-    ASSERT_NE(hero, nullptr);
-    EXPECT_TRUE(hero->owned);
-    EXPECT_EQ(page->order->getOwnType(), Order::Owned);
-    EXPECT_EQ(page->order->getSelected(), hero);
-    EXPECT_NE(layer->eventGet, nullptr);
-    rapidjson::Document stored = ServerAccount();
-    ASSERT_TRUE(stored.IsObject());
-    EXPECT_NE(StoredHero(stored, kSummoned), nullptr);
-    EXPECT_EQ(ServerPosts("Upgrade_Character(25)"), 1);
-}
-
-TEST_F(HeroLoopbackTest, AWakeupSpendsThePowerStonesOnceAndRaisesTheLevelOnBothSides) {
-    SetUpPlayer(100, kSummoned, 0);
-    EnterBattle();
-    Resource::Character* hero = gd().getRCharacterData(kWokenUp);
-    ASSERT_NE(hero, nullptr);
-    ASSERT_TRUE(hero->owned);
-    const std::vector<int>& prices = gd().levelData.wakeup_stone;
-    ASSERT_FALSE(prices.empty());
-    layer->CreatePopupWakeup(hero);
-    auto* popup =
-        dynamic_cast<BattleUILayer::PopupWakeup*>(layer->getRegistryPopup(PopupType::Wakeup));
-    ASSERT_NE(popup, nullptr);
-    RunFrames(12);
-    ASSERT_TRUE(popup->powerUpButton->isBright());
-    ASSERT_TRUE(Tap(popup->powerUpButton));
-    EXPECT_FALSE(layer->isTouchEnabled());
-    ASSERT_TRUE(Idle());
-    RunFrames(1);
-
-    EXPECT_EQ(ServerPosts("Wakeup_Character(40)"), 1);
-    EXPECT_EQ(hero->wakeup, 1);
-    EXPECT_EQ(gd().resourceData.account->stone, 100 - prices[0]);
-    rapidjson::Document stored = ServerAccount();
-    ASSERT_TRUE(stored.IsObject());
-    EXPECT_EQ(stored["user"]["stone"].GetInt(), 100 - prices[0]);
-    const rapidjson::Value* storedHero = StoredHero(stored, kWokenUp);
-    ASSERT_NE(storedHero, nullptr);
-    EXPECT_EQ((*storedHero)["wakeup"].GetInt(), 1);
-    EXPECT_EQ(popup->levelText->getString(), "Lv.1");
+    const int loads = ServerPosts("Get_Userdata(7)");
+    Restart();
+    EXPECT_EQ(ServerPosts("Get_Userdata(7)"), loads + 1);  // read afresh from the server
+    EXPECT_EQ(Party(), party);
+    EXPECT_EQ(MasteryLevels(), levels);
+    // The panel of the new battle shows them.
+    ASSERT_EQ(Inv()->panelState, InvPanel::Hero);
+    placed = static_cast<InvPanel::PlacePanel*>(Inv()->panels[InvPanel::Hero]);
+    ASSERT_FALSE(placed->masteryRows.empty());
+    EXPECT_EQ(placed->hero->share_character_index, 3);
+    EXPECT_EQ(placed->masteryRows.front()->levelLabel->getString(), "LV.2");
 }
 
 }  // namespace

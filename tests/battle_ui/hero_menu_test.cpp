@@ -261,6 +261,23 @@ TEST_F(HeroMenuTest, TheFilterAlarmShowsWhileANotOwnedHeroCanBeSummoned) {
     EXPECT_FALSE(alarm->isVisible());
 }
 
+TEST_F(HeroMenuTest, ThePageHostsTheDetailViewOnTheFirstTabAndItsCloseSlidesTheMenuShut) {
+    Resource::Character* a = Own(kHeroA, 5);
+    StartBattle();
+    Page* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->inner, nullptr);
+    EXPECT_EQ(page->inner->host, page);
+    EXPECT_EQ(page->inner->parentType, BattleUILayer::InnerCharacter::HeroMenu);
+    EXPECT_EQ(page->inner->panelState, BattleUILayer::InnerCharacter::InfoPanel);
+    EXPECT_EQ(page->inner->hero, a);
+    EXPECT_EQ(TextOf(page, "Main/CharacterList/Txt_Hold"), doc().getDataUiString("Hold"));
+    ASSERT_TRUE(page->inner->close);
+    page->inner->close();
+    Frames(6);
+    EXPECT_FALSE(layer->getMainMenu()->isSlidOpen());
+}
+
 TEST_F(HeroMenuTest, ClosingTheHeroPageClearsTheHeroesNewMarks) {
     Resource::Character* a = Own(kHeroA, 5);
     StartBattle();
@@ -421,6 +438,35 @@ TEST_F(HeroMenuTest, ANotOwnedMonsterHeroShowsTheMonsterPanelAndNoChestRow) {
         popup->Close(UIPopupRoot::CloseActionType::None);
         Frames(1);
     }
+}
+
+TEST_F(HeroMenuTest, TheStageRowOpensTheStageThatDropsTheStonesAndClosesThePopup) {
+    StartBattle();
+    const Share::WorldStage* drop = nullptr;
+    for (const auto& entry : gd().shareData.worldStages) {
+        if (entry.second->drop_type == 0 && Hero(entry.second->drop_data) != nullptr &&
+            !Hero(entry.second->drop_data)->owned) {
+            drop = entry.second.get();
+        }
+    }
+    ASSERT_NE(drop, nullptr) << "a world stage of the seed drops hero stones";
+    account->rebirth_num = 1;
+    account->worldStageLv = 99;
+    account->stage_lv = 9999;
+    Resource::Character* hero = Hero(drop->drop_data);
+    int area = 0;
+    int stage = 0;
+    gd().getItemWorldStage(area, stage, hero);
+    layer->CreatePopupOwnedHero(hero, nullptr);
+    auto* popup = dynamic_cast<NotOwned*>(layer->getRegistryPopup(PopupType::NotOwnedHero));
+    ASSERT_NE(popup, nullptr);
+    Frames(12);
+    ASSERT_EQ(popup->getItemRows.count(BattleUILayer::GetItemList::Stage), 1u);
+    UIRoot* row = popup->getItemRows[BattleUILayer::GetItemList::Stage];
+    EXPECT_EQ(TextOf(row, "Txt_StageName"), std::to_string(area) + "-" + std::to_string(stage));
+    ASSERT_TRUE(Tap(At(row, "Btn_Go")));
+    EXPECT_EQ(popup->getState(), UIPopupRoot::State::Closing);
+    EXPECT_EQ(layer->getMainMenu()->getOpenType(), Menu::WorldMap);
 }
 
 TEST_F(HeroMenuTest, ASummonSwitchesTheListToTheOwnedHeroesWithTheNewHeroSelected) {

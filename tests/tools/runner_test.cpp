@@ -811,3 +811,58 @@ TEST_F(PlayThrough, TheVeteranEquipsTheFreeWeaponOnTheShownHeroAsTheServerRecord
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMastery) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,heroes", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {
+             "heroes: slot 1 holds Tull Ashwarden",
+             "player: taps Btn_Displace",
+             "heroes: the dialog asks \"Take this hero out of the battle?\"",
+             "heroes: slot 1 emptied, Tull Ashwarden back in reserve",
+             "heroes: Oskar Peatmoss is in the reserve list",
+             "player: taps Btn_Hero_Placement",
+             "heroes: the dialog asks \"Place this hero in the slot?\"",
+             "heroes: Oskar Peatmoss (hero 3) placed in slot 1",
+             "heroes: first mastery Drill at level 150",
+             "player: taps Btn_Train_Upgrade",
+             "heroes: mastery Drill level 151",
+             "heroes: the server has the placements and the mastery level",
+             "step heroes: done",
+             "session ended: play reached, every step done",
+         }) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_EQ(Count(out, "player: taps Btn_Ok"), 2) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    // The server's account: hero 3 in slot 1, hero 1 in reserve, and the
+    // first mastery of hero 3 one level above the seed's 150.
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value& user = account["user"];
+    const rapidjson::Value* heroes = bwserver::GetArray(user, "character");
+    ASSERT_NE(heroes, nullptr) << json;
+    const rapidjson::Value* hero3 = bwserver::FindElement(*heroes, "share:character:index", 3);
+    const rapidjson::Value* hero1 = bwserver::FindElement(*heroes, "share:character:index", 1);
+    ASSERT_NE(hero3, nullptr) << json;
+    ASSERT_NE(hero1, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero3, "place"), 1) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero3, "pos"), 1) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero1, "place"), 0) << json;
+    const rapidjson::Value* masteries = bwserver::GetArray(user, "mastery");
+    ASSERT_NE(masteries, nullptr) << json;
+    const rapidjson::Value* first = bwserver::FindElement(*masteries, "share:mastery:index", 31);
+    ASSERT_NE(first, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*first, "lv"), 151) << json;
+}
+
+}  // namespace
