@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app/document.h"
-#include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/hero_mastery_row.h"
 #include "battle_ui/screen_access.h"
 #include "core/game_data.h"

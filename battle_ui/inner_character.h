@@ -148,10 +148,10 @@ public:
     std::vector<Resource::Weapon*> listed;
     std::vector<WeaponList*> rows;
     Resource::Weapon* shown = nullptr;  // the held weapon shown
-    bool showsNone = false;             // "Panel_Not_Equiped" shown for no weapon
     int lastExclusive = 3;              // not yet shown
     int lastGrade = -1;
     int lastStones = -1;
+    int lastRowCount = -1;                     // weapons the rows were built for
     eng::ListView* listView = nullptr;         // "ListView"
     eng::Widget* equiped = nullptr;            // "Panel_Equiped"
     eng::Widget* notEquiped = nullptr;         // "Panel_Not_Equiped"

@@ -216,22 +216,22 @@ void BattleUILayer::InnerCharacter::WeaponPanel::Update(Resource::Character* sho
             h.ChangeStone(weapon, gauge, gaugeText);
         }
     }
-    if (listed.size() != rows.size() || rows.empty() != (noWeapon && noWeapon->isVisible())) {
-        if (listed.size() != rows.size()) {
-            ClearList();
-            eng::Widget* templ = WeaponList::getWidget();
-            for (size_t k = 0; k < listed.size() && templ != nullptr && listView != nullptr; ++k) {
-                eng::Widget* row = templ->clone();
-                auto* part = new WeaponList();
-                part->panel = this;
-                part->Init(layer, this, row);
-                listView->pushBackItem(row);
-                rows.push_back(part);
-            }
-            if (eng::ListView* view = listView) {
-                view->runAction(eng::CallFunction::create(
-                    [view] { UIHelper::getInstance()->ScrollViewEnableCheck(view); }));
-            }
+    // the rows follow the count of weapons listed (-1 at first, so an empty
+    // list shows its label too)
+    if (h.UpdateIfChanged(lastRowCount, static_cast<int>(listed.size()))) {
+        ClearList();
+        eng::Widget* templ = WeaponList::getWidget();
+        for (size_t k = 0; k < listed.size() && templ != nullptr && listView != nullptr; ++k) {
+            eng::Widget* row = templ->clone();
+            auto* part = new WeaponList();
+            part->panel = this;
+            part->Init(layer, this, row);
+            listView->pushBackItem(row);
+            rows.push_back(part);
+        }
+        if (eng::ListView* view = listView) {
+            view->runAction(eng::CallFunction::create(
+                [view] { UIHelper::getInstance()->ScrollViewEnableCheck(view); }));
         }
         Show(noWeapon, listed.empty());
     }
