@@ -26,6 +26,7 @@
 #include "battle_ui/rebirth_popups.h"
 #include "battle_ui/tutorial.h"
 #include "battle_ui/upgrade_popups.h"
+#include "battle_ui/weapon_popups.h"
 #include "battle_ui/world_popups.h"
 #include "battle_ui/world_tutorial.h"
 #include "core/format_checked.h"
@@ -76,10 +77,6 @@ constexpr RegistryEntry kMenuPopups[] = {
     {PopupType::Touch, "PopupTouch", PopupCheckerSlot::Touch},
     {PopupType::Skill, "PopupSkill", PopupCheckerSlot::Skill},
 };
-
-std::string Id(const Resource::Weapon* weapon) {
-    return weapon != nullptr ? std::to_string(weapon->share_weapon_index) : "none";
-}
 
 }  // namespace
 
@@ -304,10 +301,14 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupMinePlace == part) {
         popupMinePlace = nullptr;
     }
-    StandInPopup** singles[] = {&popupEvolWeapon,
-                                &popupWorldbossMainAlert, &popupWorldbossNickName,
-                                &popupWorldbossReward,    &popupWorldbossYesterdayResult,
-                                &popupWeaponInfo};
+    if (popupEvolWeapon == part) {
+        popupEvolWeapon = nullptr;
+    }
+    if (popupWeaponInfo == part) {
+        popupWeaponInfo = nullptr;
+    }
+    StandInPopup** singles[] = {&popupWorldbossMainAlert, &popupWorldbossNickName,
+                                &popupWorldbossReward, &popupWorldbossYesterdayResult};
     for (StandInPopup** field : singles) {
         if (*field == part) {
             *field = nullptr;
@@ -458,9 +459,9 @@ void BattleUILayer::CreatePopupCharacterRandomList(Resource::Character* hero, co
     AddPart(popup, kZPopup);
 }
 
-void BattleUILayer::CreatePopupOwnedEquip(Resource::Weapon* weapon, UIRoot*) {
-    StandInPopup* popup =
-        NewStandIn(this, "PopupNotOwnedEquip", "PopupNotOwnedEquip(" + Id(weapon) + ")");
+void BattleUILayer::CreatePopupOwnedEquip(Resource::Weapon* weapon, UIRoot* parent) {
+    auto* popup = new PopupNotOwnedEquip();
+    popup->Init(this, parent, weapon);
     popups[PopupType::NotOwnedEquip] = popup;
     AddPart(popup, kZPopup);
 }
@@ -635,8 +636,11 @@ void BattleUILayer::CreatePopupEvol(Resource::Character* hero) {
 }
 
 void BattleUILayer::CreatePopupEvol(Resource::Weapon* weapon) {
-    OpenSingle(NewStandIn(this, "PopupEvolWeapon", "PopupEvolWeapon(" + Id(weapon) + ")"),
-               &popupEvolWeapon, PopupCheckerSlot::EvolWeapon, kZResultPopup);
+    auto* popup = new PopupEvolWeapon();
+    popup->Init(this, weapon);
+    popupEvolWeapon = popup;
+    SetPopupChecker(PopupCheckerSlot::EvolWeapon, true);
+    AddPart(popup, kZResultPopup);
 }
 
 void BattleUILayer::CreatePopupMainAlert() {
@@ -661,8 +665,11 @@ void BattleUILayer::CreatePopupYesterdayReward() {
 }
 
 void BattleUILayer::CreatePopupWeaponInfo(Resource::Weapon* weapon) {
-    OpenSingle(NewStandIn(this, "PopupWeaponInfo", "PopupWeaponInfo(" + Id(weapon) + ")"),
-               &popupWeaponInfo, PopupCheckerSlot::WeaponInfo, kZDialog);
+    auto* popup = new PopupWeaponInfo();
+    popup->Init(this, weapon);
+    popupWeaponInfo = popup;
+    SetPopupChecker(PopupCheckerSlot::WeaponInfo, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreateEventGetRandomBox(int kind, int id, int count) {
@@ -958,7 +965,11 @@ void BattleUILayer::ClosePopupAll() {
         return;
     }
     if (on(PopupCheckerSlot::EvolWeapon)) {
-        return PressButton(popupEvolWeapon, 0);
+        if (popupEvolWeapon != nullptr) {
+            popupEvolWeapon->ButtonCallback(popupEvolWeapon->okButton, eng::TouchEventType::kEnded,
+                                            PopupEvolWeapon::Ok);
+        }
+        return;
     }
     if (!touchEnabled) {
         return;
@@ -1020,12 +1031,18 @@ void BattleUILayer::ClosePopupAll() {
         {WorldbossMainAlert, popupWorldbossMainAlert, 0},
         {WorldbossNickName, popupWorldbossNickName, 1},
         {WorldbossReward, popupWorldbossReward, 0},
-        {WeaponInfo, popupWeaponInfo, 0},
     };
     for (const auto& entry : raid) {
         if (on(entry.flag)) {
             return PressButton(entry.popup, entry.button);
         }
+    }
+    if (on(WeaponInfo)) {
+        if (popupWeaponInfo != nullptr) {
+            popupWeaponInfo->ButtonCallback(popupWeaponInfo->exitButton,
+                                            eng::TouchEventType::kEnded, PopupWeaponInfo::Exit);
+        }
+        return;
     }
     int key = -1;
     if (UIPopupRoot* popup = TopRegistryPopup(&key)) {

@@ -37,6 +37,7 @@
 #include "ui/ui_root.h"
 
 class BattleScene;
+class CheckBoxGroup;
 class Loading;
 class UIPopupCommon;
 struct GoblinRewardData;
@@ -189,6 +190,11 @@ public:
     class PopupEvolCharacter;
     class PopupWakeup;
     class PopupExchange;
+    // the weapon page and the weapon popups (menu_weapon.h, weapon_popups.h)
+    class MenuWeapon;
+    class PopupNotOwnedEquip;
+    class PopupEvolWeapon;
+    class PopupWeaponInfo;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it
@@ -200,34 +206,74 @@ public:
     };
 
     // The detail view of one owned hero, embedded in the hero page and the
-    // owned-hero popup. Its tabs are nested classes (inner_character.h); the
-    // tab classes share their names with the PanelState values, so they are
-    // named with `class` (`class InnerCharacter::InfoPanel`).
-    //
-    // Until the detail view is built, Init and Update keep what they were
-    // given (the hosts' calls are what the hero screens rely on).
+    // owned-hero popup (inner_character.cpp): a header (name, class, attack
+    // type, stars, damage, the hero's armature, the stone gauge, the place
+    // line) over three tabs. Its tabs are nested classes (inner_character.h);
+    // the tab classes share their names with the PanelState values, so they
+    // are named with `class` (`class InnerCharacter::InfoPanel`).
     class InnerCharacter : public UIRoot {
     public:
         enum PanelState : int { InfoPanel = 0, WeaponPanel = 1, EvolPanel = 2 };
         enum ParentType : int { OwnedHeroPopup = 0, HeroMenu = 1 };
+        enum ButtonType : int { HeroTouch = 0, Place = 1, PlaceOk = 2, Exit = 3, Help = 4 };
         class Panel;
         class InfoPanel;
         class WeaponPanel;
         class EvolPanel;
+        static constexpr int kTabCount = 3;
 
         using UIRoot::Init;
         // The host that embeds the view, who it is, how it closes, the first tab.
         virtual void Init(UILayer* layer, UIRoot* host, ParentType parentType,
                           std::function<void()> close, PanelState panelState);
-        // Called by the host every frame with the hero to show.
+        // Called by the host every frame with the hero to show; a missing or
+        // not-owned hero leaves the view as it was.
         virtual void Update(Resource::Character* hero);
+        void Clear() override;
+        void ChangePanelState(PanelState state);
+        void GroupCallback(int state);
+        void ChangeStone();
+        // The evolution effect (997) in "Evol_Effect", with its end handler.
+        void CreateEvolEffect(std::function<void()> onEnd);
+        void ButtonCallback(eng::Widget* sender, eng::TouchEventType event, ButtonType type);
+        // Whether the place button can do what it reads: remove a hero of the
+        // battle party, or place one into the host popup's slot while that
+        // slot is open and free.
+        bool CanPlace() const;
+        Panel* getPanel(PanelState state) const { return panels[state]; }
 
         UIRoot* host = nullptr;
         ParentType parentType = OwnedHeroPopup;
         std::function<void()> close;
         PanelState panelState = InfoPanel;
-        Resource::Character* hero = nullptr;  // the last hero Update was given
-        int updates = 0;
+        Resource::Character* hero = nullptr;  // the hero shown
+        Panel* panels[kTabCount] = {};
+        CheckBoxGroup* tabGroup = nullptr;        // "CheckBox_Abi", "CheckBox_Equ", "CheckBox_Evo"
+        eng::Widget* heroHolder = nullptr;        // "Pos_Hero"
+        eng::Widget* soulGauge = nullptr;         // "Pnl_Hero_Soul_Gauge"
+        eng::Widget* soulGaugeMon = nullptr;      // "Pnl_Hero_Soul_Gauge_Mon"
+        eng::LoadingBar* stoneBar = nullptr;      // "Pnl_Hero_Soul_Gauge/ProgressBar"
+        eng::BitmapText* stoneText = nullptr;     // "Pnl_Hero_Soul_Gauge/Txt_Soul_Stone_Value"
+        eng::BitmapText* nameText = nullptr;      // "Txt_Hero_Name"
+        eng::BitmapText* damageText = nullptr;    // "Txt_Hero_Damage_Number"
+        eng::BitmapText* classText = nullptr;     // "Txt_Hero_Class_Number"
+        eng::BitmapText* typeText = nullptr;      // "Txt_Hero_Type_Number"
+        eng::Widget* stars = nullptr;             // "Star_Panel"
+        eng::Widget* evolEffect = nullptr;        // "Evol_Effect"
+        eng::Widget* alarm = nullptr;             // "Img_Alarm"
+        eng::BitmapText* storyText = nullptr;     // "Pnl_ToolTip/ListView_Story" item 0
+        eng::Widget* unlocked = nullptr;          // "Panel_Position_2/Panel_Unlocked"
+        eng::BitmapText* positionText = nullptr;  // "Txt_Position" of the shown panel
+        eng::Button* placeButton = nullptr;       // "Panel_Position_1/Btn_Place"
+        eng::Node* icon = nullptr;                // the hero's CharacterIcon
+        Number lastDamage = Number(-1);
+        int lastStones = -1;
+        int lastPlace = -1;
+        int lastGrade = -1;
+        bool lastCanPlace = true;
+
+    private:
+        std::shared_ptr<char> alive_ = std::make_shared<char>(0);
     };
 
     // The owned-hero popup (registry key 4): the hero detail view over a list
@@ -497,14 +543,14 @@ public:
     PopupQuestReward* popupQuestReward = nullptr;
     PopupAutoTicket* popupAutoTicket = nullptr;  // flag 10
     PopupEvolCharacter* popupEvolCharacter = nullptr;
-    StandInPopup* popupEvolWeapon = nullptr;
+    PopupEvolWeapon* popupEvolWeapon = nullptr;  // flag 13
     StandInPopup* popupWorldbossMainAlert = nullptr;
     StandInPopup* popupWorldbossNickName = nullptr;
     StandInPopup* popupWorldbossReward = nullptr;
     StandInPopup* popupWorldbossYesterdayResult = nullptr;
-    StandInPopup* popupWeaponInfo = nullptr;
-    UIRoot* eventGet = nullptr;        // EventGet
-    UIRoot* eventGetStatue = nullptr;  // EventGetStatue
+    PopupWeaponInfo* popupWeaponInfo = nullptr;  // flag 19
+    UIRoot* eventGet = nullptr;                  // EventGet
+    UIRoot* eventGetStatue = nullptr;            // EventGetStatue
     AlarmCheck* alarmCheck = nullptr;
 
 protected:

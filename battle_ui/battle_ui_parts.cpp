@@ -71,26 +71,6 @@ void BattleUILayer::StandInPopup::Clear() {
     BattlePopupRoot::Clear();
 }
 
-// ---- InnerCharacter ----
-
-void BattleUILayer::InnerCharacter::Init(UILayer* layer, UIRoot* host, ParentType parentType,
-                                         std::function<void()> close, PanelState panelState) {
-    UIRoot::Init(layer, host);
-    eng::Layout* root = eng::Layout::create();
-    root->setName("InnerCharacter");
-    TakeWidget(root);
-    this->host = host;
-    this->parentType = parentType;
-    this->close = std::move(close);
-    this->panelState = panelState;
-}
-
-void BattleUILayer::InnerCharacter::Update(Resource::Character* hero) {
-    UIRoot::Update();
-    this->hero = hero;
-    ++updates;
-}
-
 // ---- StandInPart ----
 
 void BattleUILayer::StandInPart::Init(UILayer* layer) {

@@ -9,6 +9,7 @@
 #include "battle_ui/menu_quest.h"
 #include "battle_ui/menu_setting.h"
 #include "battle_ui/menu_shop.h"
+#include "battle_ui/menu_weapon.h"
 #include "battle_ui/menu_world.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -85,6 +86,8 @@ BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
             return new BattleUILayer::MenuWorldMap();
         case BattleUILayer::MainMenu::Hero:
             return new BattleUILayer::MenuCharacter();
+        case BattleUILayer::MainMenu::Equip:
+            return new BattleUILayer::MenuWeapon();
         default:
             return new BattleUILayer::StandInPage(name);
     }

@@ -31,6 +31,8 @@ HERO_SIZE = [120, 160]
 UI_EFFECTS = [102, 103, 104, 105]
 # The hero popups' evolution particles and wake-up burst.
 UI_EFFECTS += [990, 995]
+# The hero and weapon screens' evolution-ready mark and evolution.
+UI_EFFECTS += [985, 997]
 EFFECT_MOVEMENTS = {"Play": (15, False), "Start": (10, False), "Loop": (30, True)}
 EFFECT_SIZE = [90, 90]
 

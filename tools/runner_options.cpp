@@ -262,6 +262,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "mine") {
         return MakeMineStep();
     }
+    if (name == "weapons") {
+        return MakeWeaponsStep();
+    }
     if (name == "shop" || name == "quests") {
         return name == "shop" ? MakeShopStep() : MakeQuestsStep();
     }

@@ -108,5 +108,9 @@ std::unique_ptr<Step> MakeMineStep();
 // of the settings page flipped and the page closed.
 std::unique_ptr<Step> MakeMailStep();
 std::unique_ptr<Step> MakeSettingsStep();
+// "weapons": the hero page's weapon tab equips the first listed free weapon
+// on the shown hero; the weapon page then shows it held with the hero's
+// icon, and its exit closes the menu.
+std::unique_ptr<Step> MakeWeaponsStep();
 
 }  // namespace runner

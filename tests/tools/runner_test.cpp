@@ -893,6 +893,37 @@ TEST_F(PlayThrough, TheVeteranEntersWorldStageOneOneThroughTheMapAndPaysItsStami
     EXPECT_EQ(bwserver::GetInt(account["user"], "stamina"), after) << json;
 }
 
+TEST_F(PlayThrough, TheVeteranEquipsTheFreeWeaponOnTheShownHeroAsTheServerRecords) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,weapons", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"player: taps CheckBox_Hero", "weapons: hero page open on ", "player: taps CheckBox_Equ",
+          "weapons: weapon tab lists ", "player: taps Btn_Equip", "request  Change_Weapon (",
+          "player: taps CheckBox_Equip", "weapons: weapon page shows ", "player: taps Btn_Exit",
+          "weapons: menu closed", "step weapons: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    const long long hero = LastNumberAfter(out, "(hero ");
+    const long long weapon = LastNumberAfter(out, "(weapon ");
+    EXPECT_EQ(weapon, 1) << "the veteran's one free weapon";
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value* weapons = bwserver::GetArray(account["user"], "weapon");
+    ASSERT_NE(weapons, nullptr) << json;
+    const rapidjson::Value* held = bwserver::FindElement(*weapons, "share:weapon:index", 1);
+    ASSERT_NE(held, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*held, "equip_character"), hero) << json;
+}
+
 }  // namespace
 
 namespace {
