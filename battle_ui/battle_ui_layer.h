@@ -179,6 +179,12 @@ public:
     class PopupHeroReward;
     class PopupAutoTicket;
     class PopupTutorialWorld;  // world_tutorial.h, with TutorialWorld
+    // the raid popups (raid_popups.h)
+    class PopupWorldbossYesterdayResult;
+    class PopupWorldbossReward;
+    class PopupWorldbossMainAlert;
+    class PopupWorldbossNickName;
+    class PopupTutorialWorldboss;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it
@@ -471,10 +477,10 @@ public:
     PopupAutoTicket* popupAutoTicket = nullptr;  // flag 10
     StandInPopup* popupEvolCharacter = nullptr;
     StandInPopup* popupEvolWeapon = nullptr;
-    StandInPopup* popupWorldbossMainAlert = nullptr;
-    StandInPopup* popupWorldbossNickName = nullptr;
-    StandInPopup* popupWorldbossReward = nullptr;
-    StandInPopup* popupWorldbossYesterdayResult = nullptr;
+    PopupWorldbossMainAlert* popupWorldbossMainAlert = nullptr;
+    PopupWorldbossNickName* popupWorldbossNickName = nullptr;
+    PopupWorldbossReward* popupWorldbossReward = nullptr;
+    PopupWorldbossYesterdayResult* popupWorldbossYesterdayResult = nullptr;
     StandInPopup* popupWeaponInfo = nullptr;
     UIRoot* eventGet = nullptr;        // EventGet
     UIRoot* eventGetStatue = nullptr;  // EventGetStatue

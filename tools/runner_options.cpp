@@ -242,8 +242,8 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "world-stage") {
         return MakeWorldStageStep();
     }
-    if (name == "raid-fight") {
-        return MakeRaidFightStep();
+    if (name == "raid") {
+        return MakeRaidStep();
     }
     if (name == "rebirth") {
         return MakeRebirthStep();

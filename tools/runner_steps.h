@@ -71,10 +71,10 @@ std::unique_ptr<Step> MakeHudStep();
 // starts it, tapped to the end, won, and back to the battle by the win
 // result's retry button (until the world map exists).
 std::unique_ptr<Step> MakeWorldStageStep();
-// "raid-fight": from the battle into a free raid started as the raid menu
-// starts one, the raid tapped through to its result, then back to the
-// battle through the result's lobby button.
-std::unique_ptr<Step> MakeRaidFightStep();
+// "raid": the world map's raid lobby, the nickname set, one hero joined and
+// a free raid started from the party selection, tapped through to its
+// result and back to the lobby; at a closed hour the lobby's refusal only.
+std::unique_ptr<Step> MakeRaidStep();
 
 // "rebirth": a rebirth through the tap HUD's popup, its confirmation and
 // its result; "artifacts": the artifact popup's box opened with the stones
