@@ -28,9 +28,9 @@ protected:
             SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
     }
 
-    // A returning player whose server account holds these medals and tries
-    // of every day, and no raid today.
-    void SetUpPlayer(int medals, int allTries) {
+    // A returning player whose server account holds these medals, tries of
+    // every day, tries today and gems.
+    void SetUpPlayer(int medals, int allTries, int triesToday = 0, int gems = 0) {
         SetUpReturningPlayer();
         StopServer();
         const std::string path = folder_ / "accounts/account_100001.json";
@@ -39,9 +39,11 @@ protected:
         ASSERT_TRUE(account.IsObject());
         auto& alloc = account.GetAllocator();
         rapidjson::Value& user = account["user"];
-        for (const char* key : {"medal", "worldboss_try", "nick_name"}) {
+        for (const char* key : {"medal", "worldboss_try", "nick_name", "daily_worldboss", "cash"}) {
             user.RemoveMember(key);
         }
+        user.AddMember("daily_worldboss", triesToday, alloc);
+        user.AddMember("cash", gems, alloc);
         user.AddMember("medal", medals, alloc);
         user.AddMember("worldboss_try", allTries, alloc);
         user.AddMember("nick_name", "Tester", alloc);
@@ -134,6 +136,29 @@ TEST_F(RaidLoopbackTest, ANickNameTypedInThePopupNamesThePlayerInTheNextRanking)
     EXPECT_EQ(second->nickname, "");
     EXPECT_EQ(second->try_count, 0);
     ExpectNoMissingChild();
+}
+
+TEST_F(RaidLoopbackTest, APaidStartCostsTheServerTheTrysPriceInGems) {
+    Document::RegisterWorldbossSceneFactory([this](const Document::Party&) {
+        return static_cast<eng::Scene*>(eng::CreateNode<apptest::LogScene>(&sceneLog_, "raid"));
+    });
+    SetUpPlayer(0, 3, 3, 100);
+    EnterBattle();
+    const int price = gd().levelData.worldboss_try_price;
+    ASSERT_GT(price, 0);
+    BattleUILayer::Party party;
+    party[1] = gd().resourceData.ownedHeroes.at(0);
+    layer->StartWorldboss(party, true);
+    ASSERT_TRUE(RunToScene("raid"));
+    EXPECT_EQ(ServerPosts("Start_Worldboss(62)"), 1);
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(kUuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    EXPECT_EQ(account["user"]["cash"].GetInt(), 100 - price) << json;
+    EXPECT_EQ(account["user"]["daily_worldboss"].GetInt(), 4) << json;
+    EXPECT_EQ(gd().resourceData.account->cash, 100 - price);
 }
 
 }  // namespace

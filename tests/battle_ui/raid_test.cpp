@@ -529,6 +529,39 @@ TEST_F(RaidTest, APartyStartedFromTheSelectionReachesTheRaidSceneWithExactlyItsS
     EXPECT_EQ(world->raidPanel->getState(), Raid::Lobby);
 }
 
+TEST_F(RaidTest, TheChosenHeroOpensTheHeroPopupAndTheLobbyLeadsToTheRaidQuests) {
+    OwnHeroes(1);
+    Select* select = OpenParty();
+    ASSERT_NE(select, nullptr);
+    // Nothing without a chosen hero (the detail panel is hidden then).
+    select->ButtonCallback(select->joinButton, eng::TouchEventType::kEnded, Select::HeroFrame, 0);
+    EXPECT_EQ(layer->getRegistryPopup(PopupType::Character), nullptr);
+    TapHero(select, 0);
+    struct Case {
+        const char* path;
+        BattleUILayer::InnerCharacter::PanelState tab;
+    };
+    for (const Case& c :
+         {Case{"Pnl_SelctHero/Img_HeroFrame", BattleUILayer::InnerCharacter::InfoPanel},
+          Case{"Pnl_SelctHero/Pnl_EquipedWeapon", BattleUILayer::InnerCharacter::WeaponPanel}}) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(Tap(At(select, c.path)));
+        auto* popup = dynamic_cast<BattleUILayer::PopupCharacter*>(
+            layer->getRegistryPopup(PopupType::Character));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->hero, select->getSelectedHero());
+        EXPECT_EQ(popup->listType, BattleUILayer::PopupCharacter::Single);
+        EXPECT_EQ(popup->panelState, c.tab);
+        Back();
+        Frames(12);
+    }
+    ASSERT_TRUE(Tap(At(select, "Btn_Back")));
+    ASSERT_TRUE(Tap(At(world_->raidPanel->mainPanel, "Btn_GoRaidAchieve")));
+    auto* quest = dynamic_cast<BattleUILayer::MenuQuest*>(layer->getMainMenu()->getOpenPage());
+    ASSERT_NE(quest, nullptr);
+    EXPECT_EQ(quest->getType(), 2);  // the raid quests
+}
+
 // ---- the popups ----
 
 struct NameCase {
