@@ -3,27 +3,18 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int kSoundButton = 2;
 constexpr int kSoundPopupOpen = 15;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
 
 }  // namespace
 

@@ -4,10 +4,13 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -19,22 +22,6 @@ constexpr int kGemShop = 0;
 constexpr int kEventOwnStatue = 15;
 constexpr int kStoryTexts = 5;
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
 std::string Format(const char* format, int v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, format, v);
@@ -44,10 +31,6 @@ std::string Format(const char* format, int v) {
 int Gems() {
     const Resource::Account* account = Data().resourceData.account.get();
     return account != nullptr ? account->cash : 0;
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
 }
 
 eng::Widget* Child(eng::Widget* parent, const char* name) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -14,6 +15,8 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int kSoundButton = 2;
@@ -21,26 +24,6 @@ constexpr int kSoundPopupOpen = 15;
 constexpr int kSoundReward = 16;
 constexpr const char* kGoblinAnimation = "Goblin_Appear_Ani";
 constexpr const char* kGemPicture = "Gem.png";
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
 
 eng::Widget* Child(eng::Widget* parent, const char* name) {
     return Helper().FindChild<eng::Widget>(parent, name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
@@ -14,6 +15,8 @@
 #include "engine/layout_animation.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -27,22 +30,6 @@ constexpr int kBalloonMinStage = 7;
 constexpr int kBalloonMaxStage = 50;
 constexpr int kStatBalloonMinSeconds = 200;
 constexpr int kStatBalloonMaxSeconds = 240;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
 
 float FrameSeconds() {
     return eng::Director::Instance().getDeltaTime();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
@@ -12,6 +13,8 @@
 #include "play/base_monster.h"
 #include "play/battle_scene.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -22,22 +25,6 @@ constexpr int kSkillHintMinSeconds = 240;
 constexpr int kSkillHintMaxSeconds = 300;
 constexpr int kSecondsPerHour = 3600;
 constexpr int kSecondsPerMinute = 60;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
 
 void AddSceneEffect(BattleScene* scene, int index, int z) {
     if (scene != nullptr) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
 #include "engine/actions.h"
@@ -12,6 +13,8 @@
 #include "play/animation_object.h"
 #include "play/battle_scene.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -25,22 +28,6 @@ constexpr int kHintMinSeconds = 180;
 constexpr int kHintMaxSeconds = 240;
 constexpr const char* kNormalFrame = "btn_stage.png";
 constexpr const char* kBossFrame = "btn_bossstage.png";
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
 
 int CurrentStageLv() {
     const Share::Stage* stage = Data().getCurrentStage();

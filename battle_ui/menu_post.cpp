@@ -4,11 +4,14 @@
 
 #include "app/document.h"
 #include "battle_ui/alarms_help.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "engine/scroll_view.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -18,39 +21,6 @@ constexpr int kSoundReward = 16;
 constexpr int kSecondsADay = 86400;
 constexpr int kSecondsAnHour = 3600;
 constexpr int kHoursADay = 24;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key);
-}
-
-std::string DialogText(const std::string& key) {
-    return Doc().getDataDialogString(key);
-}
-
-std::string Int(long long v) {
-    return std::to_string(v);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
 
 // The amount lines of a goods kind named by a dialog text.
 void GoodsLines(PostRewardView& view, const std::string& name, int number) {

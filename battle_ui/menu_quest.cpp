@@ -4,12 +4,15 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "engine/scroll_view.h"
 #include "play/help_monster.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -22,57 +25,8 @@ constexpr int kRaidAlarm = 8;
 constexpr const char* kPageNames[3] = {"DailyQ", "Achievement", "RaidQuest"};
 constexpr const char* kTabBoxes[3] = {"CheckBox_DailyQ", "CheckBox_Achieve", "CheckBox_RaidQuest"};
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-const Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
-
-std::string UiText(const std::string& key, int index = -1) {
-    return Doc().getDataUiString(key, index);
-}
-
-std::string DialogText(const std::string& key, int index = -1) {
-    return Doc().getDataDialogString(key, index);
-}
-
-std::string Int(long long v) {
-    return std::to_string(v);
-}
-
 std::string Percent(int v) {
     return "+" + Int(v) + "%";
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Show(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setVisible(on);
-    }
-}
-
-void Enable(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setEnabled(on);
-    }
 }
 
 // The page's "ListView" moves its "Slider".

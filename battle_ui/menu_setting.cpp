@@ -7,11 +7,14 @@
 #include "app/game_sharing.h"
 #include "app/json_helper.h"
 #include "app/popup_agreement.h"
+#include "battle_ui/screen_access.h"
 #include "core/config.h"
 #include "core/game_data.h"
 #include "engine/layout_animation.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -53,33 +56,6 @@ const LinkButton kButtons[] = {
     {"Btn_Login_Google", "AccountLoginGoogle", BattleUILayer::MenuSetting::Login},
     {"Btn_Login_Facebook", "AccountLoginFacebook", BattleUILayer::MenuSetting::Login},
 };
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Enable(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setEnabled(on);
-    }
-}
 
 // The leaderboards take an int: a larger tap total is submitted as the
 // largest int.

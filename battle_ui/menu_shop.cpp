@@ -4,6 +4,7 @@
 
 #include "app/document.h"
 #include "battle_ui/alarms_help.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -11,6 +12,8 @@
 #include "engine/scroll_view.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -20,61 +23,6 @@ constexpr int kFairyShopAlarm = 3;
 constexpr const char* kTabBoxes[4] = {"CheckBox_GemBuy", "CheckBox_Chest", "CheckBox_ManaShop",
                                       "CheckBox_FairyShop"};
 constexpr const char* kPageNames[4] = {"Cash", "RandomBox", "ManaCoin", "Fairy"};
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-const Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
-
-std::string UiText(const std::string& key, int index = -1) {
-    return Doc().getDataUiString(key, index);
-}
-
-std::string DialogText(const std::string& key, int index = -1) {
-    return Doc().getDataDialogString(key, index);
-}
-
-std::string Int(long long v) {
-    return std::to_string(v);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const char* name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Show(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setVisible(on);
-    }
-}
-
-void Enable(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setEnabled(on);
-    }
-}
-
-void Bright(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setBright(on);
-    }
-}
 
 // A button that reports its type and argument to the handler.
 template <class Owner, class Type>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -11,6 +12,8 @@
 #include "play/animation_object.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -21,34 +24,10 @@ constexpr int kNormalRebirth = 0;
 constexpr int kSuperRebirth = 1;
 constexpr const char* kResultAnimation = "Rebirth_Effect";
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-std::string Int(int v) {
-    return std::to_string(v);
-}
-
 std::string Percent(const char* format, int v) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, format, v);
     return buffer;
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
 }
 
 // The child label of a panel of the body.

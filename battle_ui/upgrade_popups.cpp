@@ -4,11 +4,14 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -24,30 +27,6 @@ constexpr int kStepLevels[3] = {1, 10, 100};
 constexpr int kGemShop = 0;
 constexpr const char* kUnitFile = "data/data_unit.txt";
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
-
-std::string UiText(const char* key) {
-    return Doc().getDataUiString(key);
-}
-
-std::string Int(int v) {
-    return std::to_string(v);
-}
-
 std::string Lv(const char* format, int level) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, format, level);
@@ -57,10 +36,6 @@ std::string Lv(const char* format, int level) {
 // "<NextBonus>(x<multi>)".
 std::string BonusText(int multi) {
     return Doc().getDataDialogString("NextBonus") + "(x" + std::to_string(multi) + ")";
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
 }
 
 void BindMoneyBar(BattleUILayer::MoneyBar& bar, eng::Widget* body) {

@@ -37,7 +37,7 @@ enum DailyKind {
 // The design mine's `type` that pays gems (any other pays coins).
 constexpr int kMineGems = 0;
 
-// Mail and box reward kinds.
+// Mail reward kinds (a mail's `reward_type`), which Grant takes.
 enum RewardKind {
     kRewardCash = 0,
     kRewardHero = 1,
@@ -48,6 +48,14 @@ enum RewardKind {
     kRewardCoin = 6,
     kRewardTicket = 7,
     kRewardPowerStone = 8,
+};
+
+// The kinds a box's result "type" names: the screen's obtained announcement
+// reads its own table, not the mail's (2 hero stones, 3 weapon stones, 7 coins).
+enum BoxResultKind {
+    kBoxHeroStones = 2,
+    kBoxWeaponStones = 3,
+    kBoxCoin = 7,
 };
 
 // A raid damage travels packed in one integer: mantissa + unit * 10,000,000,
@@ -794,14 +802,17 @@ int Runner::Run() {
             std::vector<int> heroes = HeroPool();
             std::vector<int> weapons = WeaponPool();
             int kind = kRewardHeroStones;
+            int shown = kBoxHeroStones;
             int data = 0;
             if ((Random(2) == 1 || heroes.empty()) && !weapons.empty()) {
                 kind = kRewardWeaponStones;
+                shown = kBoxWeaponStones;
                 data = weapons[Random(static_cast<unsigned>(weapons.size()))];
             } else if (!heroes.empty()) {
                 data = heroes[Random(static_cast<unsigned>(heroes.size()))];
             } else {
                 kind = kRewardCoin;
+                shown = kBoxCoin;
             }
             Grant(kind, data, num);
             PutNumber("money");
@@ -812,7 +823,7 @@ int Runner::Run() {
             PutList("weapon_stone");
             Put("coin");
             Put("ticket");
-            PutInt("type", kind);
+            PutInt("type", shown);
             PutInt("data", data);
             PutInt("num", num);
             Put("daily_open_rbox");

@@ -254,6 +254,9 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "shop" || name == "quests") {
         return name == "shop" ? MakeShopStep() : MakeQuestsStep();
     }
+    if (name == "mail" || name == "settings") {
+        return name == "mail" ? MakeMailStep() : MakeSettingsStep();
+    }
     return nullptr;
 }
 

@@ -86,5 +86,10 @@ std::unique_ptr<Step> MakeArtifactsStep();
 // one is) claimed through its reward popup.
 std::unique_ptr<Step> MakeShopStep();
 std::unique_ptr<Step> MakeQuestsStep();
+// "mail" and "settings": the first mail received from the mailbox (or the
+// empty mailbox read) and its popup and page closed; the event-notice switch
+// of the settings page flipped and the page closed.
+std::unique_ptr<Step> MakeMailStep();
+std::unique_ptr<Step> MakeSettingsStep();
 
 }  // namespace runner

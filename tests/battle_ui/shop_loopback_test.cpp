@@ -6,7 +6,9 @@
 #include <rapidjson/document.h>
 
 #include <iostream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/network.h"
@@ -127,33 +129,95 @@ protected:
     BattleUILayer* layer = nullptr;
 };
 
-TEST_F(ShopLoopbackTest, ABronzeChestOpenedWithGoldShowsWhatTheServerGrantedAndGivesInputBack) {
-    SetUpPlayer(100000, 0);
+// What the server's stored account holds of each stone, by list and design
+// index.
+using StoneCounts = std::map<std::pair<std::string, int>, int>;
+StoneCounts StoredStones(const rapidjson::Document& account) {
+    StoneCounts out;
+    const rapidjson::Value& user = account["user"];
+    for (const auto& [list, key] :
+         {std::pair<const char*, const char*>{"character_stone", "share:character:index"},
+          {"weapon_stone", "share:weapon:index"}}) {
+        if (!user.HasMember(list) || !user[list].IsArray()) {
+            continue;
+        }
+        for (const auto& stone : user[list].GetArray()) {
+            out[{list, stone[key].GetInt()}] = stone["num"].GetInt();
+        }
+    }
+    return out;
+}
+
+// Bronze chests are opened until the server has drawn both hero and weapon
+// stones (a coin toss each, within the day's opens); each result reads the
+// stones the server granted, by their kind's name.
+TEST_F(ShopLoopbackTest, BronzeChestsShowTheStonesTheServerGrantedAndGiveInputBack) {
+    SetUpPlayer(2000000, 0);
     EnterBattle();
     Shop* shop = OpenShop(Shop::RandomBox);
     ASSERT_NE(shop, nullptr);
-    const int posts = ServerPosts("Random_Box_Open(19)");
-    ASSERT_TRUE(TapAt(shop, "Main/RandomBox/ShopList_Randombox/ListView/BronzeChest/Btn_Open"));
-    ASSERT_TRUE(Run([this] { return layer->eventGet != nullptr; }));
-    EXPECT_EQ(ServerPosts("Random_Box_Open(19)"), posts + 1);
+    const int opens = gd().levelData.b_rbox_daily_max;
+    ASSERT_GT(opens, 1);
+    int weaponChests = 0;
+    int heroChests = 0;
+    for (int open = 1; open <= opens && (weaponChests == 0 || heroChests == 0); ++open) {
+        SCOPED_TRACE("chest " + std::to_string(open));
+        const StoneCounts before = StoredStones(ServerAccount());
+        const int posts = ServerPosts("Random_Box_Open(19)");
+        ASSERT_TRUE(TapAt(shop, "Main/RandomBox/ShopList_Randombox/ListView/BronzeChest/Btn_Open"));
+        // The layer keeps the last result's part until the next one comes.
+        ASSERT_TRUE(Run(
+            [this] { return layer->eventGet != nullptr && layer->eventGet->widget != nullptr; }));
+        EXPECT_EQ(ServerPosts("Random_Box_Open(19)"), posts + 1);
 
-    rapidjson::Document stored = ServerAccount();
-    ASSERT_TRUE(stored.IsObject());
-    const rapidjson::Value& user = stored["user"];
-    EXPECT_EQ(user["daily_open_rbox"].GetInt(), 1);
-    EXPECT_EQ(gd().resourceData.account->daily_open_rbox, 1);
-    EXPECT_EQ(gd().resourceData.account->money,
-              Number(user["money:n"].GetInt(), user["money:u"].GetInt()));
-    EXPECT_LT(user["money:n"].GetInt(), 100000);
-    // The result shows the kind, item and count the server drew.
-    auto* result = dynamic_cast<EventGet*>(layer->eventGet);
-    ASSERT_NE(result, nullptr);
-    EXPECT_GE(gd().randomBoxNum, 1);
-    EXPECT_LE(gd().randomBoxNum, 3);
+        rapidjson::Document stored = ServerAccount();
+        ASSERT_TRUE(stored.IsObject());
+        const rapidjson::Value& user = stored["user"];
+        EXPECT_EQ(user["daily_open_rbox"].GetInt(), open);
+        EXPECT_EQ(gd().resourceData.account->daily_open_rbox, open);
+        EXPECT_EQ(gd().resourceData.account->money,
+                  Number(user["money:n"].GetInt(), user["money:u"].GetInt()));
+        // The one stone record the chest raised on the server.
+        std::vector<std::pair<std::pair<std::string, int>, int>> raised;
+        for (const auto& [stone, count] : StoredStones(stored)) {
+            auto was = before.find(stone);
+            const int gained = count - (was == before.end() ? 0 : was->second);
+            if (gained != 0) {
+                raised.push_back({stone, gained});
+            }
+        }
+        ASSERT_EQ(raised.size(), 1u);
+        const std::string& list = raised[0].first.first;
+        const int index = raised[0].first.second;
+        const int gained = raised[0].second;
+        EXPECT_GE(gained, 1);
+        EXPECT_LE(gained, 3);
+        std::string name;
+        if (list == "weapon_stone") {
+            ++weaponChests;
+            ASSERT_NE(gd().getWeaponData(index), nullptr);
+            name = gd().getWeaponData(index)->name;
+        } else {
+            ++heroChests;
+            ASSERT_NE(gd().getCharacterData(index), nullptr);
+            name = gd().getCharacterData(index)->name;
+        }
+        auto* result = dynamic_cast<EventGet*>(layer->eventGet);
+        ASSERT_NE(result, nullptr);
+        auto* line =
+            dynamic_cast<eng::BitmapText*>(eng::FindWidgetByPath(result->widget, "Txt_Gacha_Item"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->getString(),
+                  name + " " + doc().getDataDialogString("Stone") + " X " + std::to_string(gained));
 
-    result->Clear();
-    ASSERT_TRUE(Idle());
-    EXPECT_TRUE(layer->isTouchEnabled());
+        ASSERT_TRUE(TapAt(result, "Btn_Confirm"));
+        EXPECT_EQ(result->widget, nullptr) << "the confirm closes the result";
+        ASSERT_TRUE(Idle());
+        EXPECT_TRUE(layer->isTouchEnabled());
+        RunFrames(2);  // the price of the next chest shows
+    }
+    EXPECT_GE(weaponChests, 1) << "no weapon-stone chest in " << opens << " opens";
+    EXPECT_GE(heroChests, 1) << "no hero-stone chest in " << opens << " opens";
     EXPECT_TRUE(MissingChildToasts().empty()) << MissingChildToasts().front();
 }
 

@@ -1,5 +1,6 @@
 // Every action answered with the members the game's decoders read, and the
 // plain effect of the actions whose effect the game relies on.
+#include <map>
 #include <set>
 
 #include "server_fixture.h"
@@ -511,6 +512,34 @@ TEST_F(ActionsTest, ShopOffersArePaidInCoinsOrCashAndSoldOnce) {
     EXPECT_EQ(GetInt(reset.json, "cash"), 100 - price - 5);
     reset = Post(44, WithUuid(uuid, "\"shop_type\":1"));
     EXPECT_EQ(GetInt(reset.json, "cash"), 100 - price - 5 - 10) << "each reset costs 5 more";
+}
+
+// The box's "type" is the kind the screen's announcement reads (2 hero
+// stones, 3 weapon stones), and the stones granted are of that kind.
+TEST_F(ActionsTest, AChestNamesWhatItGaveInTheResultKindsTheScreenShows) {
+    std::string uuid = Login();
+    std::map<int, int> heroStones;
+    std::map<int, int> weaponStones;
+    std::set<int> kinds;
+    for (int open = 0; open < 24; ++open) {
+        Reply r = Post(19, WithUuid(uuid, "\"type\":2,\"money:n\":0,\"money:u\":0"));
+        ASSERT_EQ(r.result, 0) << r.body;
+        const int kind = GetInt(r.json, "type");
+        const int data = GetInt(r.json, "data");
+        const int num = GetInt(r.json, "num");
+        kinds.insert(kind);
+        ASSERT_TRUE(kind == 2 || kind == 3) << r.body;
+        const char* list = kind == 2 ? "character_stone" : "weapon_stone";
+        const char* key = kind == 2 ? "share:character:index" : "share:weapon:index";
+        std::map<int, int>& held = kind == 2 ? heroStones : weaponStones;
+        const JsonValue* stones = bwserver::GetArray(r.json, list);
+        ASSERT_NE(stones, nullptr) << r.body;
+        const JsonValue* record = bwserver::FindElement(*stones, key, data);
+        ASSERT_NE(record, nullptr) << r.body;
+        EXPECT_EQ(GetInt(*record, "num"), held[data] + num) << r.body;
+        held[data] = GetInt(*record, "num");
+    }
+    EXPECT_EQ(kinds, (std::set<int>{2, 3})) << "both kinds in 24 boxes";
 }
 
 TEST_F(ActionsTest, StaminaRegrowsOnTheGameClockAndWorldStagesSpendIt) {

@@ -228,5 +228,31 @@ TEST_F(VeteranSeedTest, ANewSampleSeedAccountGetsRaidBossOne) {
     EXPECT_EQ(GetInt(Post(9, WithUuid(uuid)).json, "boss"), 1);
 }
 
+// The shipped seed dates its welcome mail 0 (1970): the install dates it now,
+// so the mailbox lists it instead of dropping it as expired.
+TEST_F(SeedsTest, TheVeteransWelcomeMailDatedZeroIsListedAfterInstall) {
+    JsonDocument seed;
+    ASSERT_TRUE(bwserver::ParseJson(ReadFile(kRepoSeed + "veteran_account.json"), seed));
+    const JsonValue* seeded = bwserver::GetArray(seed, "post");
+    ASSERT_NE(seeded, nullptr);
+    ASSERT_EQ(seeded->Size(), 1u);
+    EXPECT_EQ(GetInt((*seeded)[0], "register_date"), 0);
+
+    StartWithSeeds({{"veteran", kRepoSeed + "veteran_account.json"}});
+    std::string uuid = Login("veteran");
+    Reply mail = Post(20, WithUuid(uuid));
+    ASSERT_EQ(mail.result, 0) << mail.body;
+    ASSERT_EQ(mail.json["post"].Size(), 1u) << mail.body;
+    const JsonValue& welcome = mail.json["post"][0];
+    EXPECT_EQ(GetInt(welcome, "register_date"), bwserver::ClientScaleTime(kUtcNow));
+    EXPECT_EQ(GetInt(welcome, "reward_type"), 0) << "gems";
+    EXPECT_EQ(GetInt(welcome, "number"), 100);
+    const int gems = GetInt(Post(7, WithUuid(uuid)).json, "cash");
+    Reply taken = Post(21, WithUuid(uuid, "\"index\":\"" + GetText(welcome, "index") + "\""));
+    ASSERT_EQ(taken.result, 0) << taken.body;
+    EXPECT_EQ(GetInt(taken.json, "cash"), gems + 100);
+    EXPECT_EQ(taken.json["post"].Size(), 0u);
+}
+
 }  // namespace
 }  // namespace servertest

@@ -777,4 +777,79 @@ TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecor
     EXPECT_TRUE(bwserver::GetBool(*tap, "is_reward")) << json;
 }
 
+// The number after `label` in the first line that starts with `line`, or -1.
+long long NumberInLine(const std::string& out, const std::string& line, const std::string& label) {
+    const size_t at = out.find(line);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const std::string text = out.substr(at, out.find('\n', at) - at);
+    const size_t from = text.find(label);
+    return from == std::string::npos ? -1 : std::atoll(text.c_str() + from + label.size());
+}
+
+TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNextSession) {
+    std::string first;
+    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,mail,settings", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << first;
+    for (const char* line :
+         {"player: taps CheckBox_Message", "request  Get_Postdata (",
+          "mail: 1 mail, the first \"Welcome back to Brackwater\" of kind 0 x 100",
+          "player: taps Btn_Done", "request  Post_Reward (", "mail: received kind 0 x 100 (\"",
+          "player: taps Btn_Confirm", "mail: the received popup closed by its confirm",
+          "mail: the page closed, the menu shut", "step mail: done",
+          "player: taps CheckBox_Setting", "settings: event notices on\n",
+          "player: taps the event-notice switch", "request  Event_Push_OnOff (",
+          "settings: event notices on -> off", "settings: the page closed, the menu shut",
+          "step settings: done", "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(first, line)) << "missing \"" << line << "\" in:\n" << first;
+    }
+    // No missing widget or text on either page.
+    EXPECT_FALSE(Has(first, "toast: ")) << first;
+    for (const char* tag : {"Get_Postdata", "Post_Reward", "Event_Push_OnOff"}) {
+        const std::string line = RequestLine(first, tag);
+        EXPECT_NE(line.find("result 0"), std::string::npos) << tag << ": " << line;
+    }
+    // The 100 gems of the mail, and any the battle gave meanwhile.
+    const long long before = NumberInLine(first, "mail: received ", "gems before ");
+    const long long after = NumberInLine(first, "mail: received ", " after ");
+    ASSERT_GT(before, 0) << first;
+    EXPECT_GE(after, before + 100) << first;
+    EXPECT_TRUE(Has(first, " after " + std::to_string(after) + ", 0 mail left")) << first;
+
+    // The server took the mail and keeps the switch.
+    const long long uuid = LastNumberAfter(first, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value* mail = bwserver::GetArray(account, "post");
+    EXPECT_TRUE(mail == nullptr || mail->Empty()) << json;
+    EXPECT_FALSE(bwserver::GetBool(account["user"], "push_on")) << json;
+    EXPECT_GE(bwserver::GetInt(account["user"], "cash"), after) << json;
+
+    // A second session on the same folder: the switch as the first left it,
+    // and no mail left.
+    std::string second;
+    ASSERT_EQ(RunVeteran(&second, {"--steps", "battle,mail,settings", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << second;
+    for (const char* line :
+         {"request  Get_Postdata (", "mail: the mailbox is empty (count 0, the empty label shown)",
+          "step mail: done", "settings: event notices off -> on", "step settings: done",
+          "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
+    }
+    EXPECT_FALSE(Has(second, "request  Post_Reward")) << second;
+    EXPECT_FALSE(Has(second, "toast: ")) << second;
+    EXPECT_FALSE(Has(second, "player: taps Btn_Done")) << second;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    EXPECT_TRUE(bwserver::GetBool(account["user"], "push_on")) << json;
+}
+
 }  // namespace
