@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/raid_party.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "engine/layout_animation.h"
@@ -12,6 +13,8 @@
 #include "play/world_boss_ui_layer.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -23,33 +26,6 @@ constexpr const char* kRankPanels[Lobby::kRankTypes] = {"Pnl_TodayRank", "Pnl_Ye
                                                         "Pnl_MedalRank"};
 constexpr const char* kRankTabs[Lobby::kRankTypes] = {
     "CheckBox_TodayRank", "CheckBox_YesterdayRank", "CheckBox_MedalRank"};
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key, -1);
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Show(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setVisible(on);
-    }
-}
 
 template <class Button, class Handler>
 void Bind(Button* button, Handler handler) {

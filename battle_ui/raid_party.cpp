@@ -4,12 +4,15 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
 #include "core/resource_records.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -22,33 +25,6 @@ using HelpRow = HelpPopup::WorldBossHelpPopupStatList;
 
 constexpr int kSoundButton = 2;
 constexpr int kSoundPopupOpen = 15;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key, -1);
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Show(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setVisible(on);
-    }
-}
 
 std::string Int(const char* format, int value) {
     char text[32];

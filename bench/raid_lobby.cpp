@@ -6,29 +6,19 @@
 // - one battle-screen frame with the party selection shown, a full party and
 //   a chosen hero; goal under 333 microseconds.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <memory>
 #include <string>
 
-#include "app/document.h"
-#include "app/json_helper.h"
-#include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_world.h"
 #include "battle_ui/raid_lobby.h"
 #include "battle_ui/raid_party.h"
-#include "bench/bench_files.h"
-#include "core/data_manager.h"
+#include "bench/bench_battle.h"
 #include "core/game_data.h"
-#include "core/report.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/scheduler.h"
 #include "engine/sprite_frame_cache.h"
-#include "play/battle_scene.h"
 
 namespace {
 
@@ -40,105 +30,53 @@ constexpr int kOwnedHeroes = 150;
 constexpr int kRankRows = 10;
 constexpr int kFirstExtraHero = 5000;
 
-std::string ReadFile(const std::string& path) {
-    return benchfiles::ReadFile("bench_raid_lobby", path);
+// Design heroes up to 150 (copies of the first fighting hero), every one
+// owned; the five the shared set-up places stay in the battle.
+void OwnManyHeroes(GameData& gd) {
+    const Share::Character* model = nullptr;
+    for (const auto& entry : gd.shareData.characters) {
+        if (entry.second->type == 0) {
+            model = entry.second.get();
+            break;
+        }
+    }
+    for (int i = 0;
+         model != nullptr && static_cast<int>(gd.shareData.characters.size()) < kOwnedHeroes; ++i) {
+        auto copy = std::make_unique<Share::Character>();
+        copy->index = kFirstExtraHero + i;
+        copy->name = model->name;
+        copy->class_ = i % 4;
+        copy->atk_type = i % 2;
+        copy->dps = model->dps;
+        copy->dps_grow = model->dps_grow;
+        copy->grade = 1 + i % 5;
+        copy->FileName = model->FileName;
+        copy->Icon = model->Icon;
+        copy->StoneImage = model->StoneImage;
+        gd.shareData.characters[copy->index] = std::move(copy);
+    }
+    int n = 0;
+    for (const auto& entry : gd.shareData.characters) {
+        ++n;
+        if (gd.resourceData.characters.count(entry.first) == 0 ||
+            gd.resourceData.characters[entry.first]->place != Resource::CHARACTER_PLACE_BATTLE) {
+            gd.SetCharacterData(2000 + n, entry.first, 1 + n % 5, Resource::CHARACTER_PLACE_RESERVE,
+                                0, 0, 0);
+        }
+    }
+    gd.resourceData.account->nick_name = "Brack";
 }
 
-struct Battle {
-    Battle() {
-        eng::SetLogSink([](const std::string&) {});
-        SetReportSink([](const std::string&) {});
-        eng::Director& director = eng::Director::Instance();
-        director.reset();
-        director.setPacing(eng::Director::Pacing::kAsFastAsPossible);
-        char folder[] = "/tmp/bench_raid_XXXXXX";
-        writable = ::mkdtemp(folder);
-        eng::FileUtils& files = eng::FileUtils::Instance();
-        files.SetWritablePath(writable);
-        files.SetResourceRoot(std::string(BW_SOURCE_DIR) + "/assets");
-        files.SetSearchPaths({});
-        files.WriteStringToFile(
-            writable + "/ShareData.json",
-            ReadFile(std::string(BW_SOURCE_DIR) + "/server/seed/ShareData.json"));
-
-        Document* doc = Document::getInstance();
-        doc->parseData();
-        DataManager* data = DataManager::getInstance();
-        data->ParseLocalData();
-        data->ParseShareData();
-
+struct RaidBattle : benchbattle::Battle {
+    RaidBattle() : Battle("bench_raid_lobby", OwnManyHeroes) {
         GameData* gd = GameData::getInstance();
-        gd->SetUserUUID(100001);
-        Resource::Account& account = *gd->resourceData.account;
-        account.tutorial_progress = 100;
-        account.stage_lv = 300;
-        account.max_stage_lv = 300;
-        account.progress_stage = 300;
-        account.click_lv = 1;
-        account.money_lv = 1;
-        account.rebirth_num = 1;
-        account.nick_name = "Brack";
-        // Design heroes up to 150, copies of the first fighting hero.
-        const Share::Character* model = nullptr;
-        for (const auto& entry : gd->shareData.characters) {
-            if (entry.second->type == 0) {
-                model = entry.second.get();
-                break;
-            }
-        }
-        for (int i = 0;
-             model != nullptr && static_cast<int>(gd->shareData.characters.size()) < kOwnedHeroes;
-             ++i) {
-            auto copy = std::make_unique<Share::Character>();
-            copy->index = kFirstExtraHero + i;
-            copy->name = model->name;
-            copy->class_ = i % 4;
-            copy->atk_type = i % 2;
-            copy->dps = model->dps;
-            copy->dps_grow = model->dps_grow;
-            copy->grade = 1 + i % 5;
-            copy->FileName = model->FileName;
-            copy->Icon = model->Icon;
-            copy->StoneImage = model->StoneImage;
-            gd->shareData.characters[copy->index] = std::move(copy);
-        }
-        int n = 0;
-        for (const auto& entry : gd->shareData.characters) {
-            ++n;
-            const bool placed = n <= kUnits && entry.second->type == 0;
-            gd->SetCharacterData(
-                1000 + n, entry.first, 1 + n % 5,
-                placed ? Resource::CHARACTER_PLACE_BATTLE : Resource::CHARACTER_PLACE_RESERVE,
-                placed ? n : 0, 0, 0);
-        }
-        gd->InitData();
         for (int place = 1; place <= kRankRows; ++place) {
             gd->SetTodayRanker(place, "Ranker", place, Number(100000 - place));
             gd->SetYesterRanker(place, "Ranker", place, Number(90000 - place));
             gd->SetMedalRanker(place, "Ranker", place, Number(100 - place));
         }
-        for (const char* sheet :
-             {"UI/Brackwater_UI1.plist", "Image/Icons_0.plist", "Image/Characters_Effects0.plist",
-              "Image/Characters_Effects1.plist", "Image/Monsters1.plist", "Image/Monsters2.plist",
-              "Image/WorldBoss.plist"}) {
-            eng::SpriteFrameCache::Instance().addSpriteFramesWithFile(sheet);
-        }
-        doc->LoadFontData();
-        director.getScheduler().unscheduleUpdate(static_cast<const void*>(Network::getInstance()));
-
-        scene = BattleScene::create();
-        director.runWithScene(scene);
-        doc->SetScene(scene, SceneType::Battle);
-        director.stepFrames(30);
-    }
-    ~Battle() {
-        delete Network::net;
-        delete JSONHelper::helper;
-        delete DataManager::dataManager;
-        delete Document::doc;
-        delete GameData::gameData;
-        eng::Director::Instance().reset();
-        std::system(("rm -rf " + writable).c_str());
+        gd->resourceData.account->stage_lv = 300;
+        eng::SpriteFrameCache::Instance().addSpriteFramesWithFile("Image/WorldBoss.plist");
     }
     // The world map page, open on its mode select.
     World* OpenWorld() {
@@ -151,13 +89,10 @@ struct Battle {
         eng::Director::Instance().stepFrames(2);
         return dynamic_cast<World*>(layer->getMainMenu()->getOpenPage());
     }
-
-    std::string writable;
-    BattleScene* scene = nullptr;
 };
 
 void BM_RaidLobbyOpen(benchmark::State& state) {
-    Battle battle;
+    RaidBattle battle;
     World* world = battle.OpenWorld();
     if (world == nullptr || world->widget == nullptr) {
         state.SkipWithError("no world map");
@@ -190,7 +125,7 @@ void BM_RaidLobbyOpen(benchmark::State& state) {
 BENCHMARK(BM_RaidLobbyOpen)->Unit(benchmark::kMillisecond);
 
 void BM_RaidPartySelectionFrame(benchmark::State& state) {
-    Battle battle;
+    RaidBattle battle;
     World* world = battle.OpenWorld();
     if (world == nullptr || world->raidPanel == nullptr) {
         state.SkipWithError("no raid panel");
