@@ -8,14 +8,21 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "app/network.h"
 #include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/main_menu.h"
+#include "battle_ui/menu_world.h"
+#include "battle_ui/raid_lobby.h"
 #include "battle_ui/raid_popups.h"
 #include "core/config.h"
 #include "core/game_data.h"
+#include "engine/widget_test_aids.h"
 #include "play/battle_scene.h"
+#include "server/wire.h"
 
 namespace {
 
@@ -82,6 +89,43 @@ protected:
         for (const std::string& toast : Toasts()) {
             EXPECT_EQ(toast.find("Child Not Found"), std::string::npos) << toast;
         }
+    }
+
+    // Another player on the server: signed in by its own device id, named,
+    // and reporting today's raid damage, as its game would.
+    void AddRival(const std::string& device, const std::string& name, int damage) {
+        rapidjson::Document login;
+        login.Parse(PostAction(4, "{\"id\":\"" + device + "\"}").c_str());
+        ASSERT_TRUE(login.IsObject() && login.HasMember("uuid") && login["uuid"].IsString());
+        const std::string uuid = login["uuid"].GetString();
+        PostAction(65, "{\"uuid\":\"" + uuid + "\",\"nickname\":\"" + name + "\"}");
+        PostAction(60, "{\"uuid\":\"" + uuid + "\",\"damage\":" + std::to_string(damage) + "}");
+    }
+    // The action's JSON posted as the game's form (hashed where the server
+    // wants it); the answer's text.
+    std::string PostAction(int action, const std::string& json) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string data;
+        for (unsigned char c : json) {
+            const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                              (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_';
+            if (keep) {
+                data.push_back(static_cast<char>(c));
+            } else {
+                data += {'%', kHex[c >> 4], kHex[c & 15]};
+            }
+        }
+        std::string form = "index=" + std::to_string(action) + "&data=" + data;
+        if (bwserver::IsHashedAction(action)) {
+            form += "&hash=" + bwserver::RequestHash(json, "brackwtr");
+        }
+        httplib::Client client("127.0.0.1", server_->Port());
+        client.set_keep_alive(false);
+        auto reply = client.Post("/", form, "application/x-www-form-urlencoded");
+        EXPECT_TRUE(reply && reply->status == 200);
+        EXPECT_NE(reply ? reply->body.find("\"result\":0") : std::string::npos, std::string::npos)
+            << (reply ? reply->body : std::string("no answer"));
+        return reply ? reply->body : std::string();
     }
 
     BattleUILayer* layer = nullptr;
@@ -159,6 +203,43 @@ TEST_F(RaidLoopbackTest, APaidStartCostsTheServerTheTrysPriceInGems) {
     EXPECT_EQ(account["user"]["cash"].GetInt(), 100 - price) << json;
     EXPECT_EQ(account["user"]["daily_worldboss"].GetInt(), 4) << json;
     EXPECT_EQ(gd().resourceData.account->cash, 100 - price);
+}
+
+TEST_F(RaidLoopbackTest, TheLobbyShowsTheServersTopTenOfToday) {
+    SetUpPlayer(0, 0);
+    // Eleven rivals: the weakest falls out of the top ten.
+    for (int i = 1; i <= 11; ++i) {
+        AddRival("rival-device-" + std::to_string(i), "Rival" + std::string(1, 'A' + i - 1),
+                 1000 * i);
+    }
+    EnterBattle();
+    layer->getMainMenu()->OpenImmediately(true);
+    layer->getMainMenu()->PopupOpen(BattleUILayer::MainMenu::WorldMap, false);
+    ASSERT_TRUE(Idle());
+    auto* world = dynamic_cast<BattleUILayer::MenuWorldMap*>(layer->getMainMenu()->getOpenPage());
+    ASSERT_NE(world, nullptr);
+    Frames(1);
+    ASSERT_TRUE(eng::TapWidget(world->widget, "Main/Panel_Mode/Btn_BossRaid"));
+    ASSERT_TRUE(Idle());
+    Frames(1);
+    auto* lobby = world->raidPanel->mainPanel;
+    const auto& rows =
+        lobby->ranks[BattleUILayer::MenuWorldMap::BossRaidPanel::WorldBossMainPanel::Today].rows;
+    ASSERT_EQ(rows.size(), 10u);
+    auto text = [](UIRoot* row, const char* name) {
+        auto* label = dynamic_cast<eng::BitmapText*>(eng::FindWidgetByPath(row->widget, name));
+        return label != nullptr ? label->getString() : std::string("<none>");
+    };
+    for (int place = 1; place <= 10; ++place) {
+        SCOPED_TRACE(place);
+        const int rival = 12 - place;  // K (11) first
+        EXPECT_EQ(text(rows[place - 1], "Txt_UserName"), "Rival" + std::string(1, 'A' + rival - 1));
+        EXPECT_EQ(text(rows[place - 1], "Txt_DamageValue"), Number(1000 * rival).getString());
+        EXPECT_EQ(text(rows[place - 1], "Txt_TryValue"), "0");  // no raid started
+    }
+    // The player raided nothing today: no place of its own.
+    EXPECT_EQ(gd().resourceData.account->ranking, 0);
+    ExpectNoMissingChild();
 }
 
 }  // namespace
