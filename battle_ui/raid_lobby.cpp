@@ -185,8 +185,9 @@ void Lobby::Init(UILayer* uiLayer, UIRoot* owningPanel) {
     // No boss today: the figure, name and ability texts stay empty.
     if (boss != nullptr) {
         eng::Widget* images = Find(widget, "Pnl_BossImage");
-        eng::Widget* holder = Find(
-            images, boss->monsterIndex == kMechanicBoss ? "Pos_Boss_Mechanic" : "Pos_Boss_Dragon");
+        eng::Widget* holder =
+            Find(images, boss->monsterIndex == WorldbossIcon::kMechanicBoss ? "Pos_Boss_Mechanic"
+                                                                            : "Pos_Boss_Dragon");
         if (holder != nullptr) {
             holder->removeAllChildren();
             WorldbossIcon* figure = WorldbossIcon::create(boss->monsterIndex);

@@ -67,7 +67,6 @@ public:
     static constexpr int kRows = 10;
     // Seconds left in the day below which the raid is open (18 hours).
     static constexpr int kOpenSeconds = 64800;
-    static constexpr int kMechanicBoss = 1;
     static constexpr int kHelpRaid = 9;
 
     class WorldBossDamageList;
