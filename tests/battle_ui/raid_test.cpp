@@ -746,6 +746,13 @@ TEST_F(RaidTest, TheConceptPopupOpensFromTheInfoButtonAndTheBackKeyClosesIt) {
     EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::WorldbossMainAlert));
     Frames(12);
     EXPECT_EQ(layer->popupWorldbossMainAlert, nullptr);
+    // The boss's info button: the raid help text.
+    ASSERT_TRUE(Tap(At(raid->mainPanel, "Pnl_Boss/Btn_BossInfo")));
+    ASSERT_NE(layer->popupHelp, nullptr);
+    EXPECT_EQ(TextOf(eng::FindWidgetByPath(layer->popupHelp->widget, "Main/Txt_Help")),
+              doc().getDataUiString("RaidHelp"));
+    Back();
+    Frames(12);
     // The panel's back button returns to the mode select.
     ASSERT_TRUE(Tap(At(raid, "Panel/Btn_Exit")));
     EXPECT_EQ(world_->getMenuState(), World::ModeSelect);

@@ -671,48 +671,6 @@ TEST_F(PlayThrough, AtAClosedHourTheRaidStepIsRefusedAndFightsNothing) {
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
 
-// The server's day moves on: a raid fought on one game day is rewarded on
-// entering the raid panel the next.
-TEST_F(PlayThrough, ARaidFoughtOneDayIsRewardedInTheLobbyTheNext) {
-    std::string first;
-    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,raid", "--play-seconds", "1"}),
-              runner::kReachedPlay)
-        << first;
-    ASSERT_TRUE(Has(first, "raid: ranking 1, today's damage ")) << first;
-    EXPECT_FALSE(Has(first, "raid: yesterday's reward shows")) << first;
-
-    // The next day, on both clocks.
-    StopServer();
-    bwserver::ServerOptions options;
-    options.data_dir = folder_ / "accounts";
-    options.seed_dir = seed_;
-    options.salt = kSalt;
-    options.pinned_clock = bwserver::PinnedClock{pinned_.instant + 86400, pinned_.wall};
-    options.account_seeds = {
-        {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
-    server_ = std::make_unique<bwserver::GameServer>(options);
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-    Config::SetServerAddress(server_->BaseUrl());
-    const std::string nextDay = "2026-06-02T02:00:00Z@" + std::to_string(wall_);
-
-    std::string second;
-    ASSERT_EQ(Run(&second, {"--data", folder_ / "veteran", "--account", "veteran", "--clock",
-                            nextDay, "--steps", "battle,raid", "--play-seconds", "1"}),
-              runner::kReachedPlay)
-        << second;
-    for (const char* line : {"request  Get_Worldboss_Reward (", "raid: yesterday's reward shows",
-                             "player: taps Btn_Confirm", "request  Get_Ranker_Medal (",
-                             "request  Get_Ranking_Medal (", "step raid: done"}) {
-        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
-    }
-    const size_t reward = second.find("request  Get_Worldboss_Reward (");
-    ASSERT_NE(reward, std::string::npos);
-    EXPECT_NE(second.substr(reward, second.find('\n', reward) - reward).find("result 0"),
-              std::string::npos);
-    EXPECT_FALSE(Has(second, "Child Not Found")) << second;
-}
-
 TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecords) {
     std::string out;
     ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,shop,quests", "--play-seconds", "2"}),
@@ -850,6 +808,48 @@ TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNe
     account.Parse(json.c_str());
     ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
     EXPECT_TRUE(bwserver::GetBool(account["user"], "push_on")) << json;
+}
+
+// The server's day moves on: a raid fought on one game day is rewarded on
+// entering the raid panel the next.
+TEST_F(PlayThrough, ARaidFoughtOneDayIsRewardedInTheLobbyTheNext) {
+    std::string first;
+    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,raid", "--play-seconds", "1"}),
+              runner::kReachedPlay)
+        << first;
+    ASSERT_TRUE(Has(first, "raid: ranking 1, today's damage ")) << first;
+    EXPECT_FALSE(Has(first, "raid: yesterday's reward shows")) << first;
+
+    // The next day, on both clocks.
+    StopServer();
+    bwserver::ServerOptions options;
+    options.data_dir = folder_ / "accounts";
+    options.seed_dir = seed_;
+    options.salt = kSalt;
+    options.pinned_clock = bwserver::PinnedClock{pinned_.instant + 86400, pinned_.wall};
+    options.account_seeds = {
+        {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
+    server_ = std::make_unique<bwserver::GameServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+    Config::SetServerAddress(server_->BaseUrl());
+    const std::string nextDay = "2026-06-02T02:00:00Z@" + std::to_string(wall_);
+
+    std::string second;
+    ASSERT_EQ(Run(&second, {"--data", folder_ / "veteran", "--account", "veteran", "--clock",
+                            nextDay, "--steps", "battle,raid", "--play-seconds", "1"}),
+              runner::kReachedPlay)
+        << second;
+    for (const char* line : {"request  Get_Worldboss_Reward (", "raid: yesterday's reward shows",
+                             "player: taps Btn_Confirm", "request  Get_Ranker_Medal (",
+                             "request  Get_Ranking_Medal (", "step raid: done"}) {
+        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
+    }
+    const size_t reward = second.find("request  Get_Worldboss_Reward (");
+    ASSERT_NE(reward, std::string::npos);
+    EXPECT_NE(second.substr(reward, second.find('\n', reward) - reward).find("result 0"),
+              std::string::npos);
+    EXPECT_FALSE(Has(second, "Child Not Found")) << second;
 }
 
 }  // namespace
