@@ -10,6 +10,7 @@
 #include "battle_ui/artifact_popups.h"
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/goblin_fairy_events.h"
+#include "battle_ui/hero_panels.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
@@ -184,12 +185,9 @@ bool BattleUILayer::init() {
     UIRoot* hud[] = {mainMenu,    mainMoney,     mainTouch, mainStage,
                      mainMonster, mainCharacter, mainSkill};
     for (UIRoot* part : hud) {
+        // The menu hangs itself at z 3, the other parts take their guides'
+        // places.
         part->Init(this);
-        // The menu hangs itself at z 3, the money, tap, stage, monster and
-        // skill parts take their guides' places.
-        if (part == mainCharacter) {
-            UILayer::addChild(part, kZHud);
-        }
         part->retain();
         parts_.push_back(part);
     }

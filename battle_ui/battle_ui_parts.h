@@ -9,8 +9,8 @@
 //   (`opened`) and records every press of its button handler (`presses`,
 //   the button types); the back key presses these buttons as it would the
 //   real ones. A result popup without a flag also closes on its button.
-// - The hero panel of the HUD and the tutorial root (which takes no touch, so
-//   a first run's battle plays on): empty parts that count their updates.
+// - The tutorial root (which takes no touch, so a first run's battle plays
+//   on): an empty part that counts its updates.
 //
 // A part that goes tells the layer (ForgetPart), which drops its field.
 //
@@ -52,12 +52,6 @@ public:
 
     std::string name;
     int updates = 0;
-};
-
-// ---- the HUD parts ----
-class BattleUILayer::MainCharacter : public StandInPart {
-public:
-    MainCharacter() : StandInPart("MainCharacter") {}
 };
 
 // ---- tutorials ----

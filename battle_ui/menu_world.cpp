@@ -5,11 +5,14 @@
 
 #include "app/document.h"
 #include "battle_ui/raid_lobby.h"
+#include "battle_ui/screen_access.h"
 #include "battle_ui/world_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -22,51 +25,6 @@ constexpr int kPostWeaponStone = 4;
 constexpr int kPostGems = 0;
 constexpr int kEventAreaReward = 3;
 constexpr int kDropWeapon = 2;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-const Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key, -1);
-}
-
-std::string DialogText(const std::string& key) {
-    return Doc().getDataDialogString(key, -1);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Show(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setVisible(on);
-    }
-}
-
-void Bright(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setBright(on);
-    }
-}
 
 std::string Numbered(const char* name, int n) {
     return std::string(name) + std::to_string(n);
@@ -364,7 +322,8 @@ void BattleUILayer::MenuWorldMap::StagePanel::Init(UILayer* uiLayer, UIRoot* own
     for (int j = 0; j < kRewardCount; ++j) {
         eng::Widget* tooltip = Find(widget, Numbered("ToolTip_Star", j + 1));
         tooltips[j] = tooltip;
-        Show(tooltip, false);
+        // Hidden through the enabled state, the one the hold helper switches.
+        Enable(tooltip, false);
         tooltipNames[j] = Find<eng::BitmapText>(tooltip, "Txt_RewardName");
         tooltipCounts[j] = Find<eng::BitmapText>(tooltip, "Txt_RewardSortEA");
         tooltipImages[j] = Find(tooltip, "Pos_RewardImg");
@@ -509,7 +468,7 @@ void BattleUILayer::MenuWorldMap::StagePanel::setEnabled(bool on) {
         }
     }
     for (eng::Widget* tooltip : tooltips) {
-        Show(tooltip, false);
+        Enable(tooltip, false);
     }
     ChangeArea();
 }

@@ -6,11 +6,14 @@
 
 #include "app/document.h"
 #include "battle_ui/menu_world.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/layout_animation.h"
 #include "engine/scroll_view.h"
 #include "ui/ui_helper.h"
+
+using namespace screen;
 
 namespace {
 
@@ -18,41 +21,6 @@ constexpr int kDropHeroStone = 0;
 constexpr int kDropHero = 1;
 constexpr int kDropWeapon = 2;
 constexpr int kExpStage = 4;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-const Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key, -1);
-}
-
-std::string DialogText(const std::string& key) {
-    return Doc().getDataDialogString(key, -1);
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
-
-void Show(eng::Widget* w, bool on) {
-    if (w != nullptr) {
-        w->setVisible(on);
-    }
-}
 
 BattleUILayer::MenuWorldMap* PageOf(UIRoot* popup) {
     return popup != nullptr ? dynamic_cast<BattleUILayer::MenuWorldMap*>(popup->parent) : nullptr;
@@ -171,8 +139,9 @@ void BattleUILayer::PopupWorld::InfoPanel::Init(UILayer* uiLayer, UIRoot* owning
     rewardTooltip = Find(widget, "Pnl_ToolTip_Reward");
     eventPanel = Find(rewardTooltip, "Panel_Event");
     normalPanel = Find(rewardTooltip, "Panel_Normal");
+    // Hidden through the enabled state, the one the hold helper switches.
     for (eng::Widget* tooltip : {monsterTooltip, goldTooltip, rewardTooltip}) {
-        Show(tooltip, false);
+        Enable(tooltip, false);
     }
     shownTickets = -1;
     shownEvent = data.levelData.isWorldClearEvent;
@@ -313,11 +282,11 @@ void BattleUILayer::PopupWorld::InfoPanel::TouchEnabledCallback(eng::Widget* sen
         return;
     }
     if (event == eng::TouchEventType::kBegan) {
-        tooltip->setVisible(true);
+        Enable(tooltip, true);
         Helper().SetChildText(tooltip, "Txt_Reward_Name", name);
         Helper().SetChildText(tooltip, "Txt_Content", "HP " + hp.getString());
     } else if (event == eng::TouchEventType::kEnded || event == eng::TouchEventType::kCancelled) {
-        tooltip->setVisible(false);
+        Enable(tooltip, false);
     }
 }
 
@@ -344,7 +313,7 @@ void BattleUILayer::PopupWorld::InfoPanel::setEnabled(bool on) {
     UIRoot::setEnabled(on);
     if (on) {
         for (eng::Widget* tooltip : {monsterTooltip, goldTooltip, rewardTooltip}) {
-            Show(tooltip, false);
+            Enable(tooltip, false);
         }
     }
 }

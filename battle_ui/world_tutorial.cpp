@@ -3,26 +3,17 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
 #include "engine/actions.h"
 #include "engine/layout_animation.h"
 #include "play/animation_object.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int kFirstPanel = 3;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key, -1);
-}
 
 }  // namespace
 

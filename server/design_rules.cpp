@@ -89,6 +89,9 @@ void DesignRules::Load(const JsonValue* share_data, const JsonValue* event_data)
         ForEach(s, "exchange_coin", [this](const JsonValue& e) {
             exchange_coin[GetInt(e, "grade")] = GetInt(e, "num");
         });
+        ForEach(s, "battle_unlock", [this](const JsonValue& e) {
+            battle_unlock_hero[GetInt(e, "level")] = GetInt(e, "reward_data");
+        });
         ForEach(s, "worldboss_boss", [this](const JsonValue& e) {
             if (GetInt(e, "index") > 0) {
                 worldboss_bosses.push_back(GetInt(e, "index"));

@@ -56,10 +56,11 @@ struct DesignRules {
     std::map<int, int> mine_type;                  // reward kind: 0 gems, 1 coins
     std::map<int, WorldStageDesign> world_stages;  // area * 10 + stage
     std::map<int, WorldRewardDesign> world_rewards;
-    std::map<int, int> evolution_stone;  // grade -> stones
-    std::map<int, int> exchange_coin;    // grade -> coins for a hero owned already
-    std::vector<int> worldboss_bosses;   // raid boss indexes, ascending: one a day in turn
-    std::map<int, int> statue_price;     // owned count -> box price
+    std::map<int, int> evolution_stone;     // grade -> stones
+    std::map<int, int> exchange_coin;       // grade -> coins for a hero owned already
+    std::map<int, int> battle_unlock_hero;  // stage level opening a battle slot -> its hero
+    std::vector<int> worldboss_bosses;      // raid boss indexes, ascending: one a day in turn
+    std::map<int, int> statue_price;        // owned count -> box price
     std::vector<int> wakeup_stone;
     std::map<std::string, ShopCashDesign> shop_cash;  // by product id
 

@@ -37,6 +37,10 @@ enum DailyKind {
 // The design mine's `type` that pays gems (any other pays coins).
 constexpr int kMineGems = 0;
 
+// The server's own mail.
+constexpr const char* kMailSender = "Brackwater";
+constexpr const char* kSlotHeroMail = "A hero for your new battle slot";
+
 // Mail reward kinds (a mail's `reward_type`), which Grant takes.
 enum RewardKind {
     kRewardCash = 0,
@@ -266,6 +270,19 @@ private:
             }
         }
         return pool;
+    }
+
+    // Puts a mail into the account, dated now.
+    void AddMail(int kind, int data, int number, const char* explain) {
+        JsonValue mail(rapidjson::kObjectType);
+        SetInt64Text(mail, "index", NextId(), alloc_);
+        SetText(mail, "reward_explain", explain, alloc_);
+        SetInt(mail, "reward_type", kind, alloc_);
+        SetText(mail, "sender", kMailSender, alloc_);
+        SetInt(mail, "data", data, alloc_);
+        SetInt(mail, "register_date", static_cast<int>(in_.now), alloc_);
+        SetInt(mail, "number", number, alloc_);
+        RootList("post").PushBack(mail, alloc_);
     }
 
     // Gives a mail or box reward.
@@ -674,6 +691,12 @@ int Runner::Run() {
         case 12: {  // Stage_Clear
             int lv = AddUserInt("stage_lv", 1);
             SetUserInt("max_stage_lv", std::max(lv, UserInt("max_stage_lv")));
+            // The first climb to a level that opens a battle slot mails its hero.
+            auto slotHero = in_.rules->battle_unlock_hero.find(lv);
+            if (UserInt("rebirth_num") == 0 && slotHero != in_.rules->battle_unlock_hero.end() &&
+                slotHero->second > 0) {
+                AddMail(kRewardHero, slotHero->second, 1, kSlotHeroMail);
+            }
             AddDaily(kDailyStageClear, 1);
             Put("stage_lv");
             PutInt("daily_stage_clear", Daily(kDailyStageClear));

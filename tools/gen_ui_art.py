@@ -316,6 +316,7 @@ def main():
     shop_quest_art(records)
     rebirth_artifact_art(records)
     world_map_art(records)
+    hero_panel_art()
 
 
 # ---------------------------------------------------------------------------
@@ -700,6 +701,23 @@ def world_map_art(records):
         bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
         write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
     add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", WORLD_MAP_IMAGES)
+
+
+# ---- the hero panel of the battle screen ----
+
+# The slot tabs' locked and empty marks, the not-yet-learnable cover of the
+# mastery and wake-up rows and their new mark. The panel's effects (the new
+# slot's 1000, the upgrade spark 37) are the HUD's.
+HERO_PANEL_IMAGES = {
+    "Img_Slot_Locked.png": (24, 24),
+    "Img_Slot_Empty.png": (24, 24),
+    "Img_Row_Dark.png": (350, 60),
+    "Img_New.png": (24, 24),
+}
+
+
+def hero_panel_art():
+    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HERO_PANEL_IMAGES)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // The runner's "hud" step: the returning player, in the battle, spends on the
 // HUD's upgrades as a person would, each the moment its button turns bright:
 // the tap damage by one level ("Btn_Touch_Damage_Upgrade"), the first
-// learnable mastery of a placed hero by one level in its mastery popup (then
-// its exit), the gold storage by one level in the storage popup opened by
+// learnable mastery of a placed hero by one level in its mastery popup,
+// opened by that mastery row's "Btn_Train_Info" on the hero panel (then its
+// exit), the gold storage by one level in the storage popup opened by
 // "Btn_Capa_Upgrade" (then "Btn_Exit"), and a ready hero skill fired once from
 // the skill bar. It prints each new level and the skill fired; a button that
 // stays dim, a tap that changes nothing or a popup that does not open or
@@ -13,6 +14,7 @@
 #include "app/document.h"
 #include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/hero_panels.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/upgrade_popups.h"
@@ -62,6 +64,16 @@ Resource::Mastery* FirstLearnableMastery() {
     return nullptr;
 }
 
+// The battle slot (1 to 5) of the hero, or 0.
+int SlotOf(const Resource::Character* hero) {
+    for (int slot = 1; slot <= kBattleSlots; ++slot) {
+        if (hero != nullptr && GameData::getInstance()->getRCharacterDataWSlot(slot) == hero) {
+            return slot;
+        }
+    }
+    return 0;
+}
+
 bool Bright(const eng::Widget* button) {
     return button != nullptr && button->isShownInTree() && button->isBright();
 }
@@ -96,6 +108,9 @@ private:
     // the wait is over.
     bool StillDim(StepSession& session, const std::string& what);
     Progress Touch(StepSession& session, BattleUILayer* layer);
+    // The mastery's popup opened from its row on the hero panel: the hero's
+    // slot tab chosen first.
+    Progress OpenMastery(StepSession& session, BattleUILayer* layer);
     Progress Mastery(StepSession& session, BattleUILayer* layer);
     Progress Storage(StepSession& session, BattleUILayer* layer);
     Progress Skill(StepSession& session, BattleUILayer* layer);
@@ -185,6 +200,53 @@ Step::Progress HudStep::Touch(StepSession& session, BattleUILayer* layer) {
     return Progress::kRunning;
 }
 
+Step::Progress HudStep::OpenMastery(StepSession& session, BattleUILayer* layer) {
+    using MainCharacter = BattleUILayer::MainCharacter;
+    if (mastery_ == nullptr) {
+        mastery_ = FirstLearnableMastery();
+        if (mastery_ == nullptr) {
+            session.Line("hud: no placed hero has a mastery to learn");
+            return Progress::kFailed;
+        }
+    }
+    MainCharacter* heroes = layer->mainCharacter;
+    MainCharacter::InvPanel* view = heroes != nullptr ? heroes->invPanel : nullptr;
+    const int slot = SlotOf(mastery_->owner);
+    if (view == nullptr || !heroes->isEnabled() || slot == 0) {
+        session.Line("hud: no hero panel shows the mastery's hero");
+        return Progress::kFailed;
+    }
+    if (Frames() >= kCloseFrames) {
+        session.Line("hud: the hero panel did not show the mastery " + mastery_->share->name);
+        return Progress::kFailed;
+    }
+    if (heroes->state != MainCharacter::Individual) {
+        eng::Widget* box = FindShown(heroes->widget, "CheckBox_Individual_View");
+        session.Line("player: taps CheckBox_Individual_View");
+        eng::TapWidget(box);
+        return Progress::kRunning;
+    }
+    if (view->slotIndex != slot - 1) {
+        const std::string tab = "CheckBox_Hero_Slot_" + std::to_string(slot);
+        session.Line("player: taps " + tab);
+        eng::TapWidget(FindShown(view->widget, tab));
+        return Progress::kRunning;
+    }
+    auto* placed = static_cast<MainCharacter::InvPanel::PlacePanel*>(
+        view->panels[MainCharacter::InvPanel::Hero]);
+    for (MainCharacter::InvPanel::PlacePanel::MasteryList* row : placed->masteryRows) {
+        if (row->mastery != mastery_ || !Bright(row->infoButton)) {
+            continue;
+        }
+        session.Line("player: opens the mastery " + mastery_->share->name + " (level " +
+                     std::to_string(mastery_->lv) + ") by its Btn_Train_Info");
+        eng::TapWidget(row->infoButton);
+        Next(Phase::kMasteryStep);
+        return Progress::kRunning;
+    }
+    return Progress::kRunning;  // the rows follow the tab on the next frame
+}
+
 Step::Progress HudStep::Mastery(StepSession& session, BattleUILayer* layer) {
     auto found = layer->popups.find(PopupType::Mastery);
     auto* popup = found != layer->popups.end()
@@ -192,16 +254,7 @@ Step::Progress HudStep::Mastery(StepSession& session, BattleUILayer* layer) {
                       : nullptr;
     switch (phase_) {
         case Phase::kMasteryOpen:
-            mastery_ = FirstLearnableMastery();
-            if (mastery_ == nullptr) {
-                session.Line("hud: no placed hero has a mastery to learn");
-                return Progress::kFailed;
-            }
-            session.Line("player: opens the mastery " + mastery_->share->name + " (level " +
-                         std::to_string(mastery_->lv) + ")");
-            layer->CreatePopupMastery(mastery_);
-            Next(Phase::kMasteryStep);
-            return Progress::kRunning;
+            return OpenMastery(session, layer);
         case Phase::kMasteryStep: {
             if (popup == nullptr || popup->mastery != mastery_) {
                 session.Line("hud: the mastery popup did not open");

@@ -239,8 +239,11 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "hud") {
         return MakeHudStep();
     }
-    if (name == "world-stage") {
-        return MakeWorldStageStep();
+    if (name == "heroes") {
+        return MakeHeroesStep();
+    }
+    if (name == "world-map") {
+        return MakeWorldMapStep();
     }
     if (name == "raid") {
         return MakeRaidStep();

@@ -62,15 +62,23 @@ std::unique_ptr<Step> MakeBattleStep();
 // dialog, cancelled.
 std::unique_ptr<Step> MakeMenuStep();
 
-// "hud": the tap damage, a placed hero's first learnable mastery and the
-// gold storage each raised one level as soon as its button is bright, the
-// popups closed by their exits, then a ready skill fired once.
+// "hud": the tap damage, a placed hero's first learnable mastery (its popup
+// opened from the mastery's row on the hero panel) and the gold storage each
+// raised one level as soon as its button is bright, the popups closed by
+// their exits, then a ready skill fired once.
 std::unique_ptr<Step> MakeHudStep();
 
-// "world-stage": world stage 1-1 started from the battle as the stage popup
-// starts it, tapped to the end, won, and back to the battle by the win
-// result's retry button (until the world map exists).
-std::unique_ptr<Step> MakeWorldStageStep();
+// "heroes": on the hero panel, slot 1 emptied, reserve hero 3 placed there
+// from the empty slot's list, and its first mastery raised one level as soon
+// as the gold allows, each through its button and confirm dialog.
+std::unique_ptr<Step> MakeHeroesStep();
+
+// "world-map": through the bottom menu onto the world map, stage 1-1's
+// popup, its hero tab, the first hero and the start; the stage tapped to
+// its end and won, then back in the battle the reopened popup and the page
+// closed by their exits.
+std::unique_ptr<Step> MakeWorldMapStep();
+
 // "raid": the world map's raid lobby, the nickname set, one hero joined and
 // a free raid started from the party selection, tapped through to its
 // result and back to the lobby; at a closed hour the lobby's refusal only.

@@ -1,19 +1,23 @@
-// The runner's "world-stage" step: the returning player plays world stage
-// 1-1 from the battle, started as the stage popup starts it (the last world
-// stage set, "Start_World" queued for the battle scene, and on its answer the
-// battle's skills ended and the world stage entered with the battle party).
-// The monster is tapped 10 times a second to the end; the win result's retry
-// button, once it works, takes the player back to the battle, which reopens
-// the stage popup. It prints the stage, the stars, the reward and the way
-// back; a lost stage fails the step.
+// The runner's "world-map" step, played as a person would through the bottom
+// menu: the menu slid open, the world map's tab (its read answered), the
+// campaign's mode button, stage 1 of area 1 on the stage panel, the stage
+// popup's hero tab, the first hero of the list and the start. "Start_World"
+// leaves and the world stage is played: the monster tapped 10 times a second
+// to the end, the stage, stars, gold and reward printed; a lost stage fails
+// the step. The win result's retry button takes the player back to the
+// battle, where the stage popup is open again on its hero tab; the runner
+// closes it and the page. It ends with one line: area, stage, party and the
+// stamina before and after the start.
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "app/document.h"
-#include "app/network.h"
-#include "app/server_action.h"
+#include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/main_menu.h"
+#include "battle_ui/menu_world.h"
+#include "battle_ui/world_popups.h"
 #include "core/game_data.h"
+#include "core/resource_records.h"
 #include "core/share_records.h"
 #include "engine/director.h"
 #include "engine/input.h"
@@ -27,19 +31,20 @@
 namespace runner {
 namespace {
 
+using World = BattleUILayer::MenuWorldMap;
+using Popup = BattleUILayer::PopupWorld;
+
 constexpr int kArea = 1;
 constexpr int kStage = 1;
+// Frames a slide (0.1 s), a page switch or a popup's opening and closing
+// (0.3 s) is given.
+constexpr uint64_t kSlideFrames = 6;
+constexpr uint64_t kPageFrames = 15;
 // Frames between two taps on the monster (10 a second at 30 frames).
 constexpr uint64_t kTapFrames = 3;
 constexpr int kTapFinger = 1;
-
-// What the answer to "Start_World" brought; shared with the queue's
-// callback, which may outlive the step.
-struct StartAnswer {
-    bool arrived = false;
-    bool transportFailed = false;
-    int resultCode = 0;
-};
+// At most this many taps on the previous-area arrow to reach area 1.
+constexpr int kMaxAreaSteps = 20;
 
 std::string RewardText(const WorldScene& scene) {
     const Share::WorldStage* stage = scene.stage;
@@ -56,113 +61,295 @@ std::string RewardText(const WorldScene& scene) {
     return stage->drop_type == 1 ? "the hero " + name : "a hero stone of " + name;
 }
 
-class WorldStageStep : public Step {
+class WorldMapStep : public Step {
 public:
     Progress Poll(StepSession& session) override;
+    bool Idle() const override { return waiting_; }
 
 private:
-    enum class Phase { kStart, kWaitStart, kEnter, kPlay, kResult, kBack };
+    enum class Phase {
+        kSlide,
+        kMapTab,
+        kMapOpen,
+        kStagePanel,
+        kStageOpen,
+        kHeroTab,
+        kHeroPicked,
+        kStarted,
+        kPlay,
+        kResult,
+        kBack,
+        kPopupClosed,
+        kPageClosed,
+    };
 
-    Progress Start(StepSession& session);
+    Progress OnBattle(StepSession& session, BattleUILayer* layer);
     Progress Play(StepSession& session, WorldScene* scene);
+    // Taps the shown widget of that name under `root`; false, with a line,
+    // when there is none.
+    static bool TapNamed(StepSession& session, eng::Node* root, const std::string& name);
+    bool Waited(uint64_t frames) const {
+        return eng::Director::Instance().getFrameCount() >= phaseFrame_ + frames;
+    }
+    void Next(Phase phase) {
+        phase_ = phase;
+        phaseFrame_ = eng::Director::Instance().getFrameCount();
+    }
+    static BattleUILayer* Layer() {
+        Document* doc = Document::doc;
+        BattleScene* battle = doc != nullptr ? doc->getBattleScene() : nullptr;
+        BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
+        return layer != nullptr && layer->getMainMenu() != nullptr ? layer : nullptr;
+    }
+    static World* Page(BattleUILayer* layer) {
+        return dynamic_cast<World*>(layer->getMainMenu()->getOpenPage());
+    }
 
-    Phase phase_ = Phase::kStart;
-    const Share::WorldStage* stage_ = nullptr;
-    Document::Party party_;
-    std::shared_ptr<StartAnswer> answer_ = std::make_shared<StartAnswer>();
+    Phase phase_ = Phase::kSlide;
+    uint64_t phaseFrame_ = 0;
+    bool waiting_ = false;
+    bool backSeen_ = false;
+    int areaSteps_ = 0;
+    int staminaBefore_ = 0;
+    int staminaAfter_ = 0;
+    std::string partyText_;
     eng::Vec2 monsterPoint_;
     uint64_t playFrame_ = 0;
-    bool reported_ = false;
 };
 
-Step::Progress WorldStageStep::Poll(StepSession& session) {
+bool WorldMapStep::TapNamed(StepSession& session, eng::Node* root, const std::string& name) {
+    eng::Widget* widget = root != nullptr ? FindShown(root, name) : nullptr;
+    if (widget == nullptr) {
+        session.Line("world-map: no " + name + " shown");
+        return false;
+    }
+    session.Line("player: taps " + name);
+    eng::TapWidget(widget);
+    return true;
+}
+
+Step::Progress WorldMapStep::Poll(StepSession& session) {
     Document* doc = Document::doc;
-    eng::Director& director = eng::Director::Instance();
-    if (doc == nullptr || director.isInTransition()) {
+    if (doc == nullptr || eng::Director::Instance().isInTransition()) {
         return Progress::kRunning;
     }
-    switch (phase_) {
-        case Phase::kStart:
-            if (doc->getBattleScene() == nullptr) {
+    if (phase_ == Phase::kStarted || phase_ == Phase::kPlay || phase_ == Phase::kResult) {
+        WorldScene* scene = doc->getWorldScene();
+        if (scene == nullptr) {
+            if (phase_ == Phase::kStarted) {
+                // The start's answer, then the scene switch.
+                BattleUILayer* battle = Layer();
+                waiting_ = battle != nullptr &&
+                           battle->getPendingAction() != BattleUILayer::kNoPendingAction;
                 return Progress::kRunning;
             }
-            return Start(session);
-        case Phase::kWaitStart: {
-            if (!answer_->arrived) {
-                return Progress::kRunning;
-            }
-            if (answer_->transportFailed || answer_->resultCode != 0) {
-                session.Line("world-stage: Start_World failed, result " +
-                             std::to_string(answer_->resultCode));
-                return Progress::kFailed;
-            }
-            if (BattleScene* battle = doc->getBattleScene()) {
-                battle->ExitScene();
-            }
-            doc->ReplaceSceneWorld(stage_, party_);
-            phase_ = Phase::kEnter;
+            session.Line("world-map: the world stage is gone");
+            return Progress::kFailed;
+        }
+        waiting_ = false;
+        return Play(session, scene);
+    }
+    BattleUILayer* layer = Layer();
+    if (layer == nullptr) {
+        if (phase_ == Phase::kSlide || phase_ == Phase::kBack) {
             return Progress::kRunning;
         }
-        case Phase::kEnter:
-        case Phase::kPlay:
-        case Phase::kResult: {
-            WorldScene* scene = doc->getWorldScene();
-            if (scene == nullptr) {
-                session.Line("world-stage: the world stage is gone");
-                return Progress::kFailed;
-            }
-            return Play(session, scene);
-        }
-        case Phase::kBack:
-            if (doc->getBattleScene() == nullptr) {
-                return Progress::kRunning;
-            }
-            session.Line(
-                "world-stage: back in the battle at stage " +
-                std::to_string(GameData::getInstance()->resourceData.account
-                                   ? GameData::getInstance()->resourceData.account->progress_stage
-                                   : 0) +
-                ", the stage popup reopened on its hero tab");
-            return Progress::kDone;
-    }
-    return Progress::kRunning;
-}
-
-Step::Progress WorldStageStep::Start(StepSession& session) {
-    GameData* data = GameData::getInstance();
-    stage_ = data->getWorldStageData(kArea, kStage);
-    if (stage_ == nullptr) {
-        session.Line("world-stage: no world stage 1-1 in the design data");
+        session.Line("world-map: the battle is gone");
         return Progress::kFailed;
     }
-    party_ = data->battleParty;
-    data->SetLastWorldStage(Document::WorldStageIndex(kArea, kStage));
-    session.Line("world-stage: starting 1-" + std::to_string(kStage) + " \"" + stage_->name +
-                 "\" with " + std::to_string(party_.size()) + " heroes, " +
-                 std::to_string(stage_->monsterList.size()) + " monsters and the boss, " +
-                 std::to_string(stage_->clear_time) + " s on the clock");
-    auto payload = std::make_unique<HttpPayload>();
-    payload->ints = {kArea, kStage};
-    std::shared_ptr<StartAnswer> answer = answer_;
-    Network::getInstance()->AddQueue(
-        ServerAction::Start_World, std::move(payload),
-        [answer](HttpResultData result) {
-            answer->arrived = true;
-            answer->transportFailed = result.errorText.has_value();
-            answer->resultCode = result.resultCode;
-        },
-        SceneType::Battle);
-    phase_ = Phase::kWaitStart;
-    return Progress::kRunning;
+    if (phase_ == Phase::kBack && !backSeen_) {
+        // The popup's opening runs from here.
+        backSeen_ = true;
+        Next(Phase::kBack);
+        return Progress::kRunning;
+    }
+    // Nothing is tapped while the layer waits for a server answer.
+    waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
+    if (waiting_) {
+        return Progress::kRunning;
+    }
+    return OnBattle(session, layer);
 }
 
-Step::Progress WorldStageStep::Play(StepSession& session, WorldScene* scene) {
+Step::Progress WorldMapStep::OnBattle(StepSession& session, BattleUILayer* layer) {
+    BattleUILayer::MainMenu* menu = layer->getMainMenu();
+    World* page = Page(layer);
+    Popup* popup = page != nullptr ? page->getPopupWorld() : nullptr;
+    switch (phase_) {
+        case Phase::kSlide:
+            staminaBefore_ = GameData::getInstance()->getStamina();
+            if (!menu->isSlidOpen() &&
+                !TapNamed(session, layer->getRootWidget(), "CheckBox_Slide_Menu")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kMapTab);
+            return Progress::kRunning;
+        case Phase::kMapTab:
+            if (!Waited(kSlideFrames)) {
+                return Progress::kRunning;
+            }
+            if (!TapNamed(session, layer->getRootWidget(), "CheckBox_Worldmap")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kMapOpen);
+            return Progress::kRunning;
+        case Phase::kMapOpen:
+            if (!Waited(kPageFrames)) {
+                return Progress::kRunning;
+            }
+            if (page == nullptr || page->widget == nullptr) {
+                session.Line("world-map: the world map's tab opened no world map");
+                return Progress::kFailed;
+            }
+            session.Line("world-map: open on the mode select, stamina " +
+                         std::to_string(staminaBefore_));
+            if (!TapNamed(session, page->widget, "Btn_BattleField")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kStagePanel);
+            return Progress::kRunning;
+        case Phase::kStagePanel: {
+            if (!Waited(kSlideFrames)) {
+                return Progress::kRunning;
+            }
+            World::StagePanel* panel = page != nullptr ? page->stagePanel : nullptr;
+            if (panel == nullptr || page->getMenuState() != World::Stage) {
+                session.Line("world-map: the campaign's button showed no stage panel");
+                return Progress::kFailed;
+            }
+            if (panel->getArea() > kArea) {
+                if (++areaSteps_ > kMaxAreaSteps ||
+                    !TapNamed(session, panel->widget, "Btn_Prev_Area")) {
+                    return Progress::kFailed;
+                }
+                Next(Phase::kStagePanel);
+                return Progress::kRunning;
+            }
+            World::StagePanel::StageButton* button = panel->stages[kStage - 1];
+            session.Line("world-map: area " + std::to_string(panel->getArea()) + " of " +
+                         std::to_string(panel->MaxArea()) + ", stage " + std::to_string(kStage) +
+                         (button != nullptr && button->isOpen() ? " open" : " locked"));
+            if (button == nullptr || !button->isOpen() ||
+                !TapNamed(session, panel->widget, "Panel_StageButton_" + std::to_string(kStage))) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kStageOpen);
+            return Progress::kRunning;
+        }
+        case Phase::kStageOpen:
+            if (!Waited(kPageFrames)) {
+                return Progress::kRunning;
+            }
+            if (popup == nullptr || popup->infoPanel == nullptr) {
+                session.Line("world-map: the stage opened no stage popup");
+                return Progress::kFailed;
+            }
+            if (!TapNamed(session, popup->infoPanel->widget, "Btn_GotoStage")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kHeroTab);
+            return Progress::kRunning;
+        case Phase::kHeroTab:
+            if (!Waited(kSlideFrames)) {
+                return Progress::kRunning;
+            }
+            if (popup == nullptr || popup->getTab() != Popup::Hero || popup->heroPanel == nullptr) {
+                session.Line("world-map: the popup's Btn_GotoStage showed no hero tab");
+                return Progress::kFailed;
+            }
+            if (!TapNamed(session, popup->heroPanel->widget, "Frame_Hero_1")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kHeroPicked);
+            return Progress::kRunning;
+        case Phase::kHeroPicked: {
+            if (!Waited(kSlideFrames)) {
+                return Progress::kRunning;
+            }
+            Popup::HeroPanel* heroes = popup != nullptr ? popup->heroPanel : nullptr;
+            if (heroes == nullptr || heroes->placed.empty()) {
+                session.Line("world-map: the first hero was not placed");
+                return Progress::kFailed;
+            }
+            partyText_ = std::to_string(heroes->placed.size());
+            const Resource::Character* first = heroes->placed.begin()->second;
+            if (first != nullptr && first->share != nullptr) {
+                partyText_ += " (" + first->share->name + ")";
+            }
+            const Share::WorldStage* stage =
+                GameData::getInstance()->getWorldStageData(kArea, kStage);
+            if (stage != nullptr) {
+                session.Line("world-map: starting 1-" + std::to_string(kStage) + " \"" +
+                             stage->name + "\" with " + partyText_ + ", " +
+                             std::to_string(stage->monsterList.size()) +
+                             " monsters and the boss, " + std::to_string(stage->clear_time) +
+                             " s on the clock, " + std::to_string(stage->stamina) + " stamina");
+            }
+            if (!TapNamed(session, heroes->widget, "Btn_GotoStage")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kStarted);
+            waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
+            if (!waiting_) {
+                session.Line("world-map: the start sent nothing");
+                return Progress::kFailed;
+            }
+            return Progress::kRunning;
+        }
+        case Phase::kBack:
+            if (!Waited(kPageFrames)) {
+                return Progress::kRunning;
+            }
+            if (popup == nullptr || popup->getTab() != Popup::Hero) {
+                session.Line("world-map: back in the battle without the stage popup's hero tab");
+                return Progress::kFailed;
+            }
+            session.Line("world-map: back in the battle, the stage popup open on its hero tab");
+            if (!TapNamed(session, popup->widget, "Btn_Exit")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kPopupClosed);
+            return Progress::kRunning;
+        case Phase::kPopupClosed:
+            if (!Waited(kPageFrames)) {
+                return Progress::kRunning;
+            }
+            if (page == nullptr || popup != nullptr) {
+                session.Line("world-map: the stage popup did not close");
+                return Progress::kFailed;
+            }
+            if (!TapNamed(session, page->widget, "Btn_Exit")) {
+                return Progress::kFailed;
+            }
+            Next(Phase::kPageClosed);
+            return Progress::kRunning;
+        case Phase::kPageClosed:
+            if (!Waited(kPageFrames)) {
+                return Progress::kRunning;
+            }
+            if (page != nullptr) {
+                session.Line("world-map: the world map did not close");
+                return Progress::kFailed;
+            }
+            session.Line("world-map: area " + std::to_string(kArea) + ", stage " +
+                         std::to_string(kStage) + ", party " + partyText_ + ", stamina " +
+                         std::to_string(staminaBefore_) + " before, " +
+                         std::to_string(staminaAfter_) + " after");
+            return Progress::kDone;
+        default:
+            return Progress::kRunning;
+    }
+}
+
+Step::Progress WorldMapStep::Play(StepSession& session, WorldScene* scene) {
     eng::Director& director = eng::Director::Instance();
-    if (phase_ == Phase::kEnter) {
-        phase_ = Phase::kPlay;
+    if (phase_ == Phase::kStarted) {
+        // The start's answer has been applied before the scene switch.
+        staminaAfter_ = GameData::getInstance()->getStamina();
+        Next(Phase::kPlay);
         playFrame_ = director.getFrameCount();
         monsterPoint_ = Document::doc->getDataPointValue(DataTable::Position, "World_Monster");
-        session.Line("world-stage: in the stage, tapping 10 times a second");
+        session.Line("world-map: in the stage, tapping 10 times a second");
     }
     if (phase_ == Phase::kPlay) {
         if (scene->IsFighting() && (director.getFrameCount() - playFrame_) % kTapFrames == 0) {
@@ -171,22 +358,18 @@ Step::Progress WorldStageStep::Play(StepSession& session, WorldScene* scene) {
         if (scene->state != WorldScene::StateResult) {
             return Progress::kRunning;
         }
-        phase_ = Phase::kResult;
-    }
-    if (!reported_) {
-        reported_ = true;
+        Next(Phase::kResult);
         if (!scene->isClear) {
-            session.Line("world-stage: 1-1 lost, " + std::to_string(scene->totalTapCount) +
-                         " taps");
+            session.Line("world-map: 1-1 lost, " + std::to_string(scene->totalTapCount) + " taps");
             return Progress::kFailed;
         }
         char left[32];
         std::snprintf(left, sizeof left, "%.2f", scene->limitTime);
-        session.Line("world-stage: 1-1 won with " + std::string(left) + " s left, stars " +
+        session.Line("world-map: 1-1 won with " + std::string(left) + " s left, stars " +
                      std::to_string(scene->getClearSwitchNum()) + " of 3, gold " +
                      scene->money.getString() + ", " + std::to_string(scene->totalTapCount) +
                      " taps");
-        session.Line("world-stage: reward: " + RewardText(*scene));
+        session.Line("world-map: reward: " + RewardText(*scene));
     }
     WorldUILayer* layer = scene->uiLayer;
     if (layer == nullptr || !layer->resultReady) {
@@ -198,14 +381,14 @@ Step::Progress WorldStageStep::Play(StepSession& session, WorldScene* scene) {
     }
     session.Line("player: taps Btn_Retry");
     eng::TapWidget(retry);
-    phase_ = Phase::kBack;
+    Next(Phase::kBack);
     return Progress::kRunning;
 }
 
 }  // namespace
 
-std::unique_ptr<Step> MakeWorldStageStep() {
-    return std::make_unique<WorldStageStep>();
+std::unique_ptr<Step> MakeWorldMapStep() {
+    return std::make_unique<WorldMapStep>();
 }
 
 }  // namespace runner

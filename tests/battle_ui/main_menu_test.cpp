@@ -64,7 +64,8 @@ TEST_F(MainMenuTest, SlidingOpenTurnsTheHudOffButTheMonsterBarAndShutTurnsItBack
     EXPECT_EQ(menu->slidePanel->getPosition().x, Menu::kClosedX);
     EXPECT_TRUE(layer->mainMoney->isEnabled());
     EXPECT_TRUE(layer->mainSkill->isEnabled());
-    EXPECT_EQ(Sounds(), std::vector<int>{Menu::kSoundClose});
+    // The hero panel, switched on, chooses its slot tab again (its sound).
+    EXPECT_EQ(Sounds(), (std::vector<int>{BattleUILayer::kSoundTab, Menu::kSoundClose}));
 }
 
 TEST_F(MainMenuTest, TheFirstTabSpinsAtOnceAndBuildsItsAnimatedPageWithItsReads) {

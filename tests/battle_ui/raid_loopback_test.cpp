@@ -73,6 +73,8 @@ protected:
             layer->popupWait->ButtonCallback(layer->popupWait->okButton,
                                              eng::TouchEventType::kEnded);
         }
+        // Its closing blocks touches until it is gone.
+        ASSERT_TRUE(Run([this] { return layer->popupWait == nullptr; }));
         ASSERT_TRUE(Idle());
     }
     bool Idle() {
@@ -156,9 +158,13 @@ TEST_F(RaidLoopbackTest, ANickNameTypedInThePopupNamesThePlayerInTheNextRanking)
     auto* popup = layer->popupWorldbossNickName;
     ASSERT_NE(popup, nullptr);
     Frames(12);  // its opening
+    // No wait overlay over it: the queue is idle.
+    ASSERT_TRUE(Idle());
     ASSERT_TRUE(eng::TapWidget(popup->field));
+    ASSERT_TRUE(popup->field->isAttached());
     ASSERT_TRUE(popup->field->insertText("Brack"));
     ASSERT_EQ(popup->text, "Brack");
+    ASSERT_TRUE(Idle());
     ASSERT_TRUE(eng::TapWidget(popup->okButton));
     // The raid's report of today's damage, as the raid scene sends it.
     auto payload = std::make_unique<HttpPayload>();

@@ -12,6 +12,8 @@
 #include "battle_ui/menu_world.h"
 #include "battle_ui/world_popups.h"
 #include "battle_ui/world_tutorial.h"
+#include "engine/input.h"
+#include "engine/sprite_frame_cache.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -80,13 +82,17 @@ protected:
         return shown;
     }
     std::string TextAt(UIRoot* part, const std::string& path) {
+        return TextAt(part != nullptr ? part->widget : nullptr, path);
+    }
+    std::string TextAt(eng::Widget* root, const std::string& path) {
         auto* label = dynamic_cast<eng::BitmapText*>(
-            part != nullptr ? eng::FindWidgetByPath(part->widget, path) : nullptr);
+            root != nullptr ? eng::FindWidgetByPath(root, path) : nullptr);
         return label != nullptr ? label->getString() : "<none>";
     }
     eng::Widget* At(UIRoot* part, const std::string& path) {
         return part != nullptr ? eng::FindWidgetByPath(part->widget, path) : nullptr;
     }
+    static bool Shown(eng::Widget* w) { return w->isVisible() && w->isEnabled(); }
     bool HasMarker(Panel* panel, int stage) {
         eng::Widget* marker = panel->stages[stage - 1]->marker;
         return marker != nullptr && marker->getChildrenCount() > 0;
@@ -273,6 +279,34 @@ TEST_F(WorldMapTest, TheHeroRewardNamesTheSlotsLevelAndHeroAndLeadsToTheMailbox)
     EXPECT_NE(dynamic_cast<BattleUILayer::MenuPost*>(layer->getMainMenu()->getOpenPage()), nullptr);
 }
 
+// Bad design data leaves names and pictures empty and nothing breaks.
+TEST_F(WorldMapTest, AnUnknownAreaRewardKindOrSlotLeavesTheirNamesAndPicturesEmpty) {
+    World* world = OpenWorld();
+    ASSERT_NE(world, nullptr);
+    auto* reward = const_cast<Share::WorldReward*>(gd().getWorldRewardData(1));
+    ASSERT_NE(reward, nullptr);
+    reward->reward_type = 7;
+    Panel* panel = OpenStages(world);
+    ASSERT_NE(panel, nullptr);
+    panel->ChangeArea(1);
+    for (int j = 0; j < Panel::kRewardCount; ++j) {
+        EXPECT_EQ(panel->tooltipNames[j]->getString(), "");
+        EXPECT_EQ(panel->tooltipImages[j]->getChildrenCount(), 0u);
+        EXPECT_EQ(panel->tooltipCounts[j]->getString(),
+                  "X" + std::to_string(reward->rewrad_num[j]));
+    }
+
+    account->battleSlotNum = 9;  // no unlock record
+    layer->CreatePopupHeroReward();
+    auto* notice =
+        dynamic_cast<eng::Widget*>(layer->getRootWidget()->getChildByName("Popup_HeroReward"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(TextAt(notice, "Main/Txt_RewardName"), "");
+    eng::Widget* picture = eng::FindWidgetByPath(notice, "Main/Pos_Img");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getChildrenCount(), 0u);
+}
+
 // ---- the stage popup ----
 
 class StagePopupTest : public WorldMapTest {
@@ -390,9 +424,7 @@ TEST_F(StagePopupTest, StartingAStageSendsItAndComingBackReopensTheHeroTabWithTh
     ClearQueue();
     account->stamina = 100;
     ASSERT_GE(gd().getStamina(), record->stamina);
-    // The picker's start button calls this handler at a bright touch end.
-    heroes->ButtonCallback(At(heroes, "Btn_GotoStage"), eng::TouchEventType::kEnded,
-                           BattleUILayer::PopupWorld::HeroPanel::Start);
+    ASSERT_TRUE(Tap(At(heroes, "Btn_GotoStage")));
     EXPECT_EQ(Ints(ServerAction::Start_World), (std::vector<int>{3, 7}));
     EXPECT_EQ(gd().updateUserData.lastWorldStage, 37);
 
@@ -404,6 +436,203 @@ TEST_F(StagePopupTest, StartingAStageSendsItAndComingBackReopensTheHeroTabWithTh
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getTab(), Popup::Hero);
     EXPECT_EQ(again->heroPanel->PlaceOf(picked), 1);
+}
+
+TEST_F(StagePopupTest, TheHeroTabShortOfStaminaOpensTheStaminaFormAndStartsNothing) {
+    fixture::AddHero(gd(), 1, 501, 1);
+    Popup* popup = OpenStage();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(Tap(popup->infoPanel->heroButton));
+    BattleUILayer::PopupWorld::HeroPanel* heroes = popup->heroPanel;
+    ASSERT_FALSE(heroes->heroButtons.empty());
+    ASSERT_TRUE(Tap(heroes->heroButtons[0]->widget));
+    ASSERT_FALSE(heroes->placed.empty());
+    account->stamina = record->stamina - 1;
+    account->last_stamina_time = doc().getCurrentClientTime();
+    ClearQueue();
+    ASSERT_TRUE(Tap(At(heroes, "Btn_GotoStage")));
+    EXPECT_EQ(Queued(ServerAction::Start_World), 0);
+    EXPECT_NE(layer->popupDaily, nullptr) << "the stamina form";
+    EXPECT_EQ(gd().updateUserData.lastWorldStage, 0);
+    EXPECT_EQ(popup->getTab(), Popup::Hero);
+}
+
+// A ticket on a 3-star stage with the reward rolled: what the result shows
+// by the stage's drop kind.
+TEST_F(StagePopupTest, TheTicketResultShowsTheRolledRewardByItsKind) {
+    struct Case {
+        const char* what;
+        int dropType;
+        int dropData;
+        bool owned;
+        bool coinTexts;
+        bool announced;
+        const char* sort;
+    };
+    const Case cases[] = {
+        {"an owned hero", 1, 2, true, true, false, "Hero"},
+        {"an unowned hero", 1, 2, false, false, true, "Hero"},
+        {"a hero stone", 0, 2, false, false, false, "Soul Stone X 1"},
+        {"a weapon stone", 2, 1, false, false, false, "Soul Stone X 1"},
+    };
+    fixture::AddWorldStage(gd(), 1, 1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gd().resourceData.characters.erase(2);
+        if (c.owned) {
+            fixture::AddHero(gd(), 2, 502, 2);
+        }
+        account->ticket = 1;
+        account->stamina = 100;
+        Popup* popup = OpenStage();
+        ASSERT_NE(popup, nullptr);
+        record->drop_type = c.dropType;
+        record->drop_data = c.dropData;
+        doc().SetRandomGenerator([] { return 0; });  // the reward rolls, each drop the least
+        ASSERT_TRUE(Tap(popup->infoPanel->ticketButton));
+        doc().SetRandomGenerator(nullptr);
+        BattleUILayer::PopupAutoTicket* result = layer->popupAutoTicket;
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->goldLock->isVisible());
+        EXPECT_EQ(result->goldText->getString(), Number(900).getString());
+        EXPECT_TRUE(result->rewardPanel->isVisible());
+        EXPECT_FALSE(result->noReward->isVisible());
+        const std::string name = c.dropType == 2 ? gd().getWeaponData(c.dropData)->name
+                                                 : gd().getCharacterData(c.dropData)->name;
+        EXPECT_EQ(result->rewardName->getString(), name);
+        EXPECT_EQ(result->rewardSort->getString(), c.sort);
+        EXPECT_EQ(result->coinPanel->isVisible(), c.coinTexts);
+        if (c.coinTexts) {
+            EXPECT_EQ(TextAt(result->coinPanel, "Txt_Change_ManaCoin_1"),
+                      name + " is already in your party");
+            EXPECT_EQ(TextAt(result->coinPanel, "Txt_Change_ManaCoin_2"), "It turns into 25 coins");
+        }
+        EXPECT_EQ(layer->eventGet != nullptr, c.announced);
+    }
+}
+
+TEST_F(StagePopupTest, AWorldClearEventStartingSwapsTheRewardPanelsAtOnce) {
+    gd().levelData.isWorldClearEvent = false;
+    Popup* popup = OpenStage();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->infoPanel->normalPanel->isVisible());
+    EXPECT_FALSE(popup->infoPanel->eventPanel->isVisible());
+    EXPECT_FALSE(page->eventMark->isVisible());
+    // The server's event data names a world-clear event running now.
+    EventTime event;
+    event.start_time = static_cast<int>(doc().getCurrentClientTime()) - 60;
+    event.end_time = event.start_time + 3600;
+    event.event_type = 1;
+    gd().levelData.event.push_back(event);
+    Frames(1);  // the battle checks its events each frame
+    EXPECT_FALSE(popup->infoPanel->normalPanel->isVisible());
+    EXPECT_TRUE(popup->infoPanel->eventPanel->isVisible());
+    EXPECT_TRUE(page->eventMark->isVisible());
+}
+
+// A tooltip shows while its touch area is held, with its texts, and goes on
+// release.
+TEST_F(StagePopupTest, TooltipsShowWhileHeldAndGoOnRelease) {
+    eng::SpriteFrameCache::Instance().addSpriteFramesWithFile("Image/Icons_0.plist");
+    Popup* popup = OpenStage();
+    ASSERT_NE(popup, nullptr);
+    Popup::InfoPanel* info = popup->infoPanel;
+    auto* enemies = dynamic_cast<eng::ListView*>(At(info, "ListView_Enemy"));
+    ASSERT_NE(enemies, nullptr);
+    const Share::Monster* first = monsters[0].monsterData;
+    const Share::Monster* boss = record->bossMonsterData;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(boss, nullptr);
+    const Share::WorldReward* reward = gd().getWorldRewardData(1);
+    ASSERT_NE(reward, nullptr);
+    struct Case {
+        const char* what;
+        eng::Widget* area;
+        eng::Widget* tooltip;
+        const char* nameText;  // "" for none to read
+        std::string name;
+        const char* valueText;
+        std::string value;
+    };
+    Panel* panel = page->stagePanel;
+    const Case cases[] = {
+        {"a monster", enemies->getItem(0), info->monsterTooltip, "Txt_Reward_Name", first->name,
+         "Txt_Content", "HP " + record->mon_hp.getString()},
+        {"the boss", enemies->getItem(3), info->monsterTooltip, "Txt_Reward_Name", boss->name,
+         "Txt_Content", "HP " + record->boss_hp.getString()},
+        {"the fixed gold", At(info, "Pnl_Dark_1"), info->goldTooltip, "Txt_Reward_Name", "Gold", "",
+         ""},
+        {"the clear reward", At(info, "Pnl_Dark_2"), info->rewardTooltip, "", "", "", ""},
+        {"the area's first star reward", At(panel, "Sp_Star1_TouchArea"), panel->tooltips[0], "",
+         "", "Txt_RewardSortEA", "X" + std::to_string(reward->rewrad_num[0])},
+    };
+    popup->ChangeState(Popup::Info);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.area, nullptr);
+        ASSERT_NE(c.tooltip, nullptr);
+        if (c.tooltip == panel->tooltips[0]) {
+            // The stage popup lies over the stars.
+            ASSERT_TRUE(Tap(At(popup, "Main/Btn_Exit")));
+            Frames(15);
+        }
+        ASSERT_FALSE(Shown(c.tooltip));
+        const eng::Size size = c.area->getContentSize();
+        const eng::Vec2 at =
+            c.area->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+        eng::InputDispatcher::Instance().touchesBegan({eng::TouchPoint{0, at}});
+        Frames(10);
+        EXPECT_TRUE(Shown(c.tooltip)) << "while held";
+        if (*c.nameText != 0) {
+            EXPECT_EQ(TextAt(c.tooltip, c.nameText), c.name);
+        }
+        if (*c.valueText != 0) {
+            EXPECT_EQ(TextAt(c.tooltip, c.valueText), c.value);
+        }
+        eng::InputDispatcher::Instance().touchesEnded({eng::TouchPoint{0, at}});
+        Frames(1);
+        EXPECT_FALSE(Shown(c.tooltip)) << "released";
+    }
+}
+
+// The ticket result: the back key closes it only once its first win
+// animation has ended, its own button at any time; closed early, none of its
+// animations' ends runs on it later (the sanitizers watch 15 s of frames).
+TEST_F(StagePopupTest, TheTicketResultWaitsForItsFirstWinBeforeTheBackKeyCloses) {
+    struct Case {
+        const char* what;
+        int frames;  // after it opened
+        bool backKey;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"the back key during the first win", 5, true, false},
+        {"the back key after it", 40, true, true},
+        {"its button during the first win", 5, false, true},
+        {"its button after it", 40, false, true},
+    };
+    fixture::AddWorldStage(gd(), 1, 1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        account->ticket = 1;
+        account->stamina = 100;
+        Popup* popup = OpenStage();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(Tap(popup->infoPanel->ticketButton));
+        BattleUILayer::PopupAutoTicket* result = layer->popupAutoTicket;
+        ASSERT_NE(result, nullptr);
+        layer->ServerWait(false, ServerAction::World_Ticket_Use, nullptr, 2);
+        Frames(c.frames);
+        EXPECT_EQ(result->isBackKeyReady(), c.frames > 30);
+        if (c.backKey) {
+            Back();
+        } else {
+            ASSERT_TRUE(Tap(result->exitButton));
+        }
+        EXPECT_EQ(layer->GetPopupChecker(PopupCheckerSlot::AutoTicket), !c.closes);
+        Frames(15 * 30);
+        EXPECT_EQ(layer->popupAutoTicket == nullptr, c.closes);
+    }
 }
 
 // ---- the world guide ----

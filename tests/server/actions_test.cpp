@@ -388,6 +388,73 @@ TEST_F(ActionsTest, StageClearRaisesTheStageAndTheBestStage) {
     EXPECT_EQ(GetInt(Account(uuid)["user"], "progress_stage"), 3);
 }
 
+// The hero mails of the account: design hero -> how many.
+std::map<int, int> HeroMails(const JsonDocument& account) {
+    std::map<int, int> out;
+    if (const JsonValue* mail = bwserver::GetArray(account, "post")) {
+        for (const JsonValue& m : mail->GetArray()) {
+            if (GetInt(m, "reward_type") == 1) {
+                ++out[GetInt(m, "data")];
+            }
+        }
+    }
+    return out;
+}
+
+// A clear that first reaches a level opening a battle slot (30, 60 in the
+// test design) mails that slot's hero, dated now; a reborn account has had it.
+TEST_F(ActionsTest, AClearToABattleSlotLevelMailsTheSlotsHeroOnce) {
+    std::string uuid = Login();
+    struct Case {
+        int stageLevel;  // after the clear
+        std::map<int, int> mails;
+    };
+    const Case checks[] = {
+        {29, {}}, {30, {{3, 1}}}, {59, {{3, 1}}}, {60, {{3, 1}, {4, 1}}}, {61, {{3, 1}, {4, 1}}},
+    };
+    int level = 1;
+    for (const Case& c : checks) {
+        while (level < c.stageLevel) {
+            Reply r = Post(12, WithUuid(uuid));
+            ASSERT_EQ(r.result, 0) << r.body;
+            level = GetInt(r.json, "stage_lv");
+        }
+        SCOPED_TRACE("stage level " + std::to_string(level));
+        JsonDocument account = Account(uuid);
+        EXPECT_EQ(HeroMails(account), c.mails);
+        if (level == 60) {
+            for (const JsonValue& m : account["post"].GetArray()) {
+                if (GetInt(m, "reward_type") == 1 && GetInt(m, "data") == 4) {
+                    EXPECT_EQ(GetInt(m, "number"), 1);
+                    EXPECT_EQ(GetInt(m, "register_date"), bwserver::ClientScaleTime(kUtcNow));
+                    EXPECT_FALSE(GetText(m, "index").empty());
+                }
+            }
+        }
+    }
+    // The mailbox lists it and pays the hero.
+    Reply box = Post(20, WithUuid(uuid));
+    ASSERT_EQ(box.result, 0) << box.body;
+    std::string mailId;
+    for (const JsonValue& m : box.json["post"].GetArray()) {
+        if (GetInt(m, "reward_type") == 1 && GetInt(m, "data") == 4) {
+            mailId = GetText(m, "index");
+        }
+    }
+    ASSERT_FALSE(mailId.empty()) << box.body;
+    Reply paid = Post(21, WithUuid(uuid, "\"index\":\"" + mailId + "\""));
+    ASSERT_EQ(paid.result, 0) << paid.body;
+    EXPECT_NE(bwserver::FindElement(paid.json["character"], "share:character:index", 4), nullptr);
+
+    // After a rebirth the climb to 30 again mails nothing.
+    ASSERT_EQ(Post(56, WithUuid(uuid, "\"type\":0")).result, 0);
+    for (int i = 0; i < 29; ++i) {
+        ASSERT_EQ(Post(12, WithUuid(uuid)).result, 0);
+    }
+    EXPECT_EQ(GetInt(Account(uuid)["user"], "stage_lv"), 30);
+    EXPECT_EQ(HeroMails(Account(uuid)), (std::map<int, int>{{3, 1}}));
+}
+
 TEST_F(ActionsTest, UpdateUserAddsTheReportToTheTotalsAndTheDailyQuests) {
     std::string uuid = Login();
     std::string report =

@@ -117,6 +117,7 @@ inline const char* TestShareData() {
                  {"area": 1, "stage": 3, "name": "w13", "stamina": 5, "drop_type": 1, "drop_data": 4},
                  {"area": 1, "stage": 4, "name": "w14", "stamina": 5, "drop_type": 1, "drop_data": 2}],
  "exchange_coin": [{"grade": 1, "num": 10}, {"grade": 2, "num": 25}],
+ "battle_unlock": [{"slot": 3, "level": 30, "reward_data": 3}, {"slot": 4, "level": 60, "reward_data": 4}],
  "worldboss_boss": [{"index": 7, "weakpoint": 0}, {"index": 3, "weakpoint": 1}],
  "world_reward": [{"area": 1, "reward_type": 2, "reward_data": 0, "rewrad_num1": 11, "rewrad_num2": 22, "rewrad_num3": 33}],
  "evolution_stone": [{"grade": 1, "num": 5}, {"grade": 2, "num": 10}],

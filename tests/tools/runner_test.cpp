@@ -50,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--account", ""}, false, "non-empty"},
                       OptionCase{{"--steps", "battle,tutorial"}, true, ""},
                       OptionCase{{"--steps", "battle,fishing"}, false, "unknown step \"fishing\""},
+                      OptionCase{{"--steps", "world-stage"}, false, "unknown step \"world-stage\""},
+                      OptionCase{{"--steps", "raid-fight"}, false, "unknown step \"raid-fight\""},
                       OptionCase{{"--steps", "battle,"}, false, "separated by commas"},
                       OptionCase{{"--play-seconds", "0"}, true, ""},
                       OptionCase{{"--play-seconds", "-1"}, false, "0 or more"},
@@ -121,8 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"", {}, {"tutorial", "battle"}, ""},
         StepsCase{"veteran",
                   {},
-                  {"battle", "menu", "hud", "world-map", "world-stage", "raid", "heroes", "weapons",
-                   "shop", "quests", "mine", "mail", "settings", "rebirth", "artifacts"},
+                  {"battle", "menu", "hud", "world-map", "raid", "heroes", "weapons", "shop",
+                   "quests", "mine", "mail", "settings", "rebirth", "artifacts"},
                   ""},
         StepsCase{"", {"battle", "tutorial"}, {"tutorial", "battle"}, ""},
         StepsCase{"veteran", {"mail", "battle", "mail"}, {"battle", "mail"}, ""},
@@ -369,14 +371,14 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
 
 TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-stage", "--play-seconds", "2"}),
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-map", "--play-seconds", "2"}),
               runner::kReachedPlay)
         << out;
     for (const char* line :
-         {"world-stage: starting 1-1 ", "Start_World", "world-stage: in the stage",
-          "world-stage: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
-          "world-stage: reward: ", "player: taps Btn_Retry", "world-stage: back in the battle",
-          "step world-stage: done", "session ended: play reached, every step done"}) {
+         {"world-map: starting 1-1 ", "Start_World", "world-map: in the stage",
+          "world-map: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
+          "world-map: reward: ", "player: taps Btn_Retry", "world-map: back in the battle",
+          "step world-map: done", "session ended: play reached, every step done"}) {
         EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
@@ -808,6 +810,98 @@ TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNe
     account.Parse(json.c_str());
     ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
     EXPECT_TRUE(bwserver::GetBool(account["user"], "push_on")) << json;
+}
+
+// The world map as a person plays it: the menu, the map's tab, the campaign,
+// stage 1-1's popup, its hero tab, the first hero and the start; back in the
+// battle the popup and the page closed. The stamina the line names is the
+// server's.
+TEST_F(PlayThrough, TheVeteranEntersWorldStageOneOneThroughTheMapAndPaysItsStamina) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-map", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"player: taps CheckBox_Slide_Menu", "player: taps CheckBox_Worldmap",
+          "request  Get_World_Data (", "player: taps Btn_BattleField",
+          "world-map: area 1 of 1, stage 1 open", "player: taps Panel_StageButton_1",
+          "player: taps Btn_GotoStage", "player: taps Frame_Hero_1", "request  Start_World (",
+          "world-map: back in the battle, the stage popup open on its hero tab",
+          "player: taps Btn_Exit", "world-map: area 1, stage 1, party 1 (",
+          "step world-map: done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    // The info tab's and the hero tab's Btn_GotoStage, the popup's and the
+    // page's Btn_Exit.
+    EXPECT_EQ(Count(out, "player: taps Btn_GotoStage"), 2) << out;
+    EXPECT_EQ(Count(out, "player: taps Btn_Exit"), 2) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    const long long before = LastNumberAfter(out, ", stamina ");
+    const long long after = LastNumberAfter(out, " before, ");
+    EXPECT_EQ(before, 100) << out;
+    EXPECT_EQ(after, before - 6) << "stage 1-1 costs 6:\n" << out;
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    EXPECT_EQ(bwserver::GetInt(account["user"], "stamina"), after) << json;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMastery) {
+    std::string out;
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,heroes", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line : {
+             "heroes: slot 1 holds Tull Ashwarden",
+             "player: taps Btn_Displace",
+             "heroes: the dialog asks \"Take this hero out of the battle?\"",
+             "heroes: slot 1 emptied, Tull Ashwarden back in reserve",
+             "heroes: Oskar Peatmoss is in the reserve list",
+             "player: taps Btn_Hero_Placement",
+             "heroes: the dialog asks \"Place this hero in the slot?\"",
+             "heroes: Oskar Peatmoss (hero 3) placed in slot 1",
+             "heroes: first mastery Drill at level 150",
+             "player: taps Btn_Train_Upgrade",
+             "heroes: mastery Drill level 151",
+             "heroes: the server has the placements and the mastery level",
+             "step heroes: done",
+             "session ended: play reached, every step done",
+         }) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_EQ(Count(out, "player: taps Btn_Ok"), 2) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+    // The server's account: hero 3 in slot 1, hero 1 in reserve, and the
+    // first mastery of hero 3 one level above the seed's 150.
+    const long long uuid = LastNumberAfter(out, "player: uuid ");
+    std::string json;
+    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
+    rapidjson::Document account;
+    account.Parse(json.c_str());
+    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
+        << json;
+    const rapidjson::Value& user = account["user"];
+    const rapidjson::Value* heroes = bwserver::GetArray(user, "character");
+    ASSERT_NE(heroes, nullptr) << json;
+    const rapidjson::Value* hero3 = bwserver::FindElement(*heroes, "share:character:index", 3);
+    const rapidjson::Value* hero1 = bwserver::FindElement(*heroes, "share:character:index", 1);
+    ASSERT_NE(hero3, nullptr) << json;
+    ASSERT_NE(hero1, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero3, "place"), 1) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero3, "pos"), 1) << json;
+    EXPECT_EQ(bwserver::GetInt(*hero1, "place"), 0) << json;
+    const rapidjson::Value* masteries = bwserver::GetArray(user, "mastery");
+    ASSERT_NE(masteries, nullptr) << json;
+    const rapidjson::Value* first = bwserver::FindElement(*masteries, "share:mastery:index", 31);
+    ASSERT_NE(first, nullptr) << json;
+    EXPECT_EQ(bwserver::GetInt(*first, "lv"), 151) << json;
 }
 
 // The server's day moves on: a raid fought on one game day is rewarded on
