@@ -26,7 +26,7 @@ using HelpRow = HelpPopup::WorldBossHelpPopupStatList;
 constexpr int kSoundButton = 2;
 constexpr int kSoundPopupOpen = 15;
 
-std::string Int(const char* format, int value) {
+std::string Printf(const char* format, int value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
     return text;
@@ -150,7 +150,7 @@ void Select::Init(UILayer* uiLayer, UIRoot* owningPanel) {
     h.SetChildText(back, "Txt_ViewReward", UiText("Back"));
     h.SetChildText(startButton, "Txt_EnterRaid", UiText("EnterRaid"));
     h.SetChildText(freeFace, "Txt_RemainChance", UiText("RemainFreeChance"));
-    h.SetChildText(gemFace, "Txt_Price", Int("%d", levels.worldboss_try_price));
+    h.SetChildText(gemFace, "Txt_Price", Printf("%d", levels.worldboss_try_price));
     h.SetChildText(statInfo, "Txt_Stats", UiText("AbilityStats"));
     h.SetChildText(summary, "Txt_Touch", UiText("Touch"));
     h.SetChildText(summary, "Txt_Hero", UiText("Hero"));
@@ -250,12 +250,12 @@ void Select::UpdateTotalStat() {
     UIHelper& h = Helper();
     const std::string values[kTotalStatRows] = {
         s.totalDps.getString(),
-        Int("%d%%", s.allDpsPercent),
-        Int("%d%%", static_cast<int>((s.weakMulti - 1.0f) * 100)),
-        Int("%d%%", s.atkType0DpsPercent),
-        Int("%d%%", s.atkType1DpsPercent),
+        Printf("%d%%", s.allDpsPercent),
+        Printf("%d%%", static_cast<int>((s.weakMulti - 1.0f) * 100)),
+        Printf("%d%%", s.atkType0DpsPercent),
+        Printf("%d%%", s.atkType1DpsPercent),
         s.tapDamage.getString(),
-        Int("%d%%", s.allTapPercent),
+        Printf("%d%%", s.allTapPercent),
         Float("%.1f%%", s.dpsToTapPercent),
         Float("%.1f%%", s.criticalChance),
         h.CStringB1(s.criticalMulti),
@@ -289,7 +289,7 @@ void Select::UpdateUI() {
                               doc.getDataDialogString("CharacterAtkType", design->atk_type));
             UIHelper::SetText(classValue,
                               doc.getDataDialogString("CharacterClass", design->class_));
-            UIHelper::SetText(wakeupValue, Int("%d", hero->wakeup));
+            UIHelper::SetText(wakeupValue, Printf("%d", hero->wakeup));
             SetIcon(heroIcon, design->Icon);
         }
         if (h.UpdateIfChanged(shownGrade, hero->grade)) {
@@ -314,7 +314,8 @@ void Select::UpdateUI() {
         Show(freeFace, free);
         Show(gemFace, !free);
         if (free) {
-            UIHelper::SetText(remainChance, Int("%d", max - shownTries) + "/" + Int("%d", max));
+            UIHelper::SetText(remainChance,
+                              Printf("%d", max - shownTries) + "/" + Printf("%d", max));
         }
     }
     if (h.UpdateIfChanged(shownTap, data.worldbossStatData.tapDamage)) {
@@ -335,7 +336,7 @@ std::vector<std::pair<int, std::string>> Select::HeroStatEntries(const Resource:
     const float wakeupMul = Data().levelData.wakeup_mul;
     auto percent = [&out](int kind, int value) {
         if (value > 0) {
-            out.emplace_back(kind, Int("%d%%", value));
+            out.emplace_back(kind, Printf("%d%%", value));
         }
     };
     auto decimal = [&out](int kind, double value, const char* format) {
