@@ -11,8 +11,8 @@
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/hero_menu.h"
-#include "battle_ui/hero_popups.h"
 #include "battle_ui/hero_panels.h"
+#include "battle_ui/hero_popups.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"
 #include "battle_ui/hud_stage.h"
@@ -23,6 +23,9 @@
 #include "battle_ui/menu_setting.h"
 #include "battle_ui/menu_shop.h"
 #include "battle_ui/menu_world.h"
+#include "battle_ui/raid_lobby.h"
+#include "battle_ui/raid_party.h"
+#include "battle_ui/raid_popups.h"
 #include "battle_ui/rebirth_popups.h"
 #include "battle_ui/tutorial.h"
 #include "battle_ui/upgrade_popups.h"
@@ -307,12 +310,17 @@ void BattleUILayer::ForgetPart(UIRoot* part) {
     if (popupWeaponInfo == part) {
         popupWeaponInfo = nullptr;
     }
-    StandInPopup** singles[] = {&popupWorldbossMainAlert, &popupWorldbossNickName,
-                                &popupWorldbossReward, &popupWorldbossYesterdayResult};
-    for (StandInPopup** field : singles) {
-        if (*field == part) {
-            *field = nullptr;
-        }
+    if (popupWorldbossMainAlert == part) {
+        popupWorldbossMainAlert = nullptr;
+    }
+    if (popupWorldbossNickName == part) {
+        popupWorldbossNickName = nullptr;
+    }
+    if (popupWorldbossReward == part) {
+        popupWorldbossReward = nullptr;
+    }
+    if (popupWorldbossYesterdayResult == part) {
+        popupWorldbossYesterdayResult = nullptr;
     }
     if (eventGet == part) {
         eventGet = nullptr;
@@ -559,9 +567,11 @@ void BattleUILayer::CreatePopupHelp(int helpType) {
 }
 
 void BattleUILayer::CreatePopupHelpWorldboss() {
-    // The raid's own help popup derives from this one; until the raid
-    // screens build it, the party help text in the plain help popup.
-    CreatePopupHelp(PopupHelp::RaidParty);
+    auto* popup = new MenuWorldMap::BossRaidPanel::WorldBossSelectPanel::WorldBossHelpPopup();
+    popup->Init(this, PopupHelp::RaidParty);
+    popupHelp = popup;
+    SetPopupChecker(PopupCheckerSlot::Help, true);
+    AddPart(popup, kZPopup);
 }
 
 void BattleUILayer::CreatePopupBackProg(Number kills, Number gold) {
@@ -644,24 +654,35 @@ void BattleUILayer::CreatePopupEvol(Resource::Weapon* weapon) {
 }
 
 void BattleUILayer::CreatePopupMainAlert() {
-    OpenSingle(NewStandIn(this, "PopupWorldbossMainAlert", "PopupWorldbossMainAlert()"),
-               &popupWorldbossMainAlert, PopupCheckerSlot::WorldbossMainAlert, kZDialog);
+    auto* popup = new PopupWorldbossMainAlert();
+    popup->Init(this);
+    popupWorldbossMainAlert = popup;
+    SetPopupChecker(PopupCheckerSlot::WorldbossMainAlert, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreatePopupNickName() {
-    OpenSingle(NewStandIn(this, "PopupWorldbossNickName", "PopupWorldbossNickName()"),
-               &popupWorldbossNickName, PopupCheckerSlot::WorldbossNickName, kZDialog);
+    auto* popup = new PopupWorldbossNickName();
+    popup->Init(this);
+    popupWorldbossNickName = popup;
+    SetPopupChecker(PopupCheckerSlot::WorldbossNickName, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreatePopupRankReward() {
-    OpenSingle(NewStandIn(this, "PopupWorldbossReward", "PopupWorldbossReward()"),
-               &popupWorldbossReward, PopupCheckerSlot::WorldbossReward, kZDialog);
+    auto* popup = new PopupWorldbossReward();
+    popup->Init(this);
+    popupWorldbossReward = popup;
+    SetPopupChecker(PopupCheckerSlot::WorldbossReward, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreatePopupYesterdayReward() {
-    OpenSingle(NewStandIn(this, "PopupWorldbossYesterdayResult", "PopupWorldbossYesterdayResult()"),
-               &popupWorldbossYesterdayResult, PopupCheckerSlot::WorldbossYesterdayResult,
-               kZDialog);
+    auto* popup = new PopupWorldbossYesterdayResult();
+    popup->Init(this);
+    popupWorldbossYesterdayResult = popup;
+    SetPopupChecker(PopupCheckerSlot::WorldbossYesterdayResult, true);
+    AddPart(popup, kZDialog);
 }
 
 void BattleUILayer::CreatePopupWeaponInfo(Resource::Weapon* weapon) {
@@ -753,8 +774,12 @@ void BattleUILayer::CreatePopupTutoWorld() {
 }
 
 void BattleUILayer::CreatePopupTutoWorldboss() {
-    OpenSingle(NewStandIn(this, "PopupTutorialWorldboss", "PopupTutorialWorldboss()"), nullptr,
-               PopupCheckerSlot::TutorialNotice, kZUnlockNotice);
+    // Kept by no field: it goes with its widget; flag 21 stays set until it
+    // is confirmed.
+    auto* popup = new PopupTutorialWorldboss();
+    popup->Init(this);
+    SetPopupChecker(PopupCheckerSlot::TutorialNotice, true);
+    AddPart(popup, kZUnlockNotice);
 }
 
 void BattleUILayer::CreatePopupFairyAD(Number gold) {
@@ -1022,20 +1047,30 @@ void BattleUILayer::ClosePopupAll() {
         }
         return;
     }
-    const struct {
-        int flag;
-        StandInPopup* popup;
-        int button;
-    } raid[] = {
-        {WorldbossYesterdayResult, popupWorldbossYesterdayResult, 0},
-        {WorldbossMainAlert, popupWorldbossMainAlert, 0},
-        {WorldbossNickName, popupWorldbossNickName, 1},
-        {WorldbossReward, popupWorldbossReward, 0},
-    };
-    for (const auto& entry : raid) {
-        if (on(entry.flag)) {
-            return PressButton(entry.popup, entry.button);
+    // The raid popups by their confirm (the nickname entry by its cancel).
+    if (on(WorldbossYesterdayResult)) {
+        if (popupWorldbossYesterdayResult != nullptr) {
+            popupWorldbossYesterdayResult->PressButton(0);
         }
+        return;
+    }
+    if (on(WorldbossMainAlert)) {
+        if (popupWorldbossMainAlert != nullptr) {
+            popupWorldbossMainAlert->PressButton(0);
+        }
+        return;
+    }
+    if (on(WorldbossNickName)) {
+        if (popupWorldbossNickName != nullptr) {
+            popupWorldbossNickName->PressButton(PopupWorldbossNickName::Cancel);
+        }
+        return;
+    }
+    if (on(WorldbossReward)) {
+        if (popupWorldbossReward != nullptr) {
+            popupWorldbossReward->PressButton(0);
+        }
+        return;
     }
     if (on(WeaponInfo)) {
         if (popupWeaponInfo != nullptr) {

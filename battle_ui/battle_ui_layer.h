@@ -195,6 +195,12 @@ public:
     class PopupNotOwnedEquip;
     class PopupEvolWeapon;
     class PopupWeaponInfo;
+    // the raid popups (raid_popups.h)
+    class PopupWorldbossYesterdayResult;
+    class PopupWorldbossReward;
+    class PopupWorldbossMainAlert;
+    class PopupWorldbossNickName;
+    class PopupTutorialWorldboss;
 
     // The base of the bottom-menu popups kept in the registry: its teardown
     // takes it out of the registry, so one that closes by itself leaves it
@@ -544,10 +550,10 @@ public:
     PopupAutoTicket* popupAutoTicket = nullptr;  // flag 10
     PopupEvolCharacter* popupEvolCharacter = nullptr;
     PopupEvolWeapon* popupEvolWeapon = nullptr;  // flag 13
-    StandInPopup* popupWorldbossMainAlert = nullptr;
-    StandInPopup* popupWorldbossNickName = nullptr;
-    StandInPopup* popupWorldbossReward = nullptr;
-    StandInPopup* popupWorldbossYesterdayResult = nullptr;
+    PopupWorldbossMainAlert* popupWorldbossMainAlert = nullptr;
+    PopupWorldbossNickName* popupWorldbossNickName = nullptr;
+    PopupWorldbossReward* popupWorldbossReward = nullptr;
+    PopupWorldbossYesterdayResult* popupWorldbossYesterdayResult = nullptr;
     PopupWeaponInfo* popupWeaponInfo = nullptr;  // flag 19
     UIRoot* eventGet = nullptr;                  // EventGet
     UIRoot* eventGetStatue = nullptr;            // EventGetStatue

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/document.h"
+#include "battle_ui/raid_lobby.h"
 #include "battle_ui/screen_access.h"
 #include "battle_ui/world_popups.h"
 #include "core/format_checked.h"
@@ -626,22 +627,5 @@ void BattleUILayer::MenuWorldMap::StagePanel::StageButton::SetRewardIcon(int are
                 Helper().SetImage(holder, image);
             }
         }
-    }
-}
-
-// ---- BossRaidPanel ----
-
-void BattleUILayer::MenuWorldMap::BossRaidPanel::Init(UILayer* uiLayer, UIRoot* owningPage) {
-    page = dynamic_cast<MenuWorldMap*>(owningPage);
-    UIRoot::Init(uiLayer, owningPage);
-    eng::Layout* root = eng::Layout::create();
-    root->setName("Menu_World_BossRaid");
-    TakeWidget(root);
-}
-
-void BattleUILayer::MenuWorldMap::BossRaidPanel::Update() {
-    UIRoot::Update();
-    if (page != nullptr && page->TakeUpdatable()) {
-        ++refreshes;
     }
 }

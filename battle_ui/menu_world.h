@@ -29,7 +29,7 @@ public:
     static constexpr int kSoundButton = 2;
 
     class StagePanel;
-    class BossRaidPanel;
+    class BossRaidPanel;  // raid_lobby.h
 
     using MenuRoot::Init;
     void Init(UILayer* layer, UIRoot* menu, bool animated) override;
@@ -150,16 +150,4 @@ public:
     eng::CheckBox* stars[3] = {};           // "Unlock" > "Star%d"
     eng::Widget* innerLock = nullptr;       // "Lock" > "Lock"
     eng::BitmapText* unlockText = nullptr;  // "Lock" > "Lock" > "Txt_UnlockLevel"
-};
-
-// The raid panel's seam: an empty part that reads and clears the page's
-// refresh flag each frame.
-class BattleUILayer::MenuWorldMap::BossRaidPanel : public UIRoot {
-public:
-    using UIRoot::Init;
-    void Init(UILayer* layer, UIRoot* page) override;
-    void Update() override;
-
-    MenuWorldMap* page = nullptr;
-    int refreshes = 0;
 };

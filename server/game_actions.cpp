@@ -415,16 +415,19 @@ private:
                             : static_cast<double>(rank) / static_cast<double>(rows.size()));
         SetValue(ans_, "ranking_grade", grade, aalloc_);
     }
+    // Each row's tries: that raid day's, or with `all_tries` the account's
+    // tries of every day (the medal ranking shows those).
     void PutRankers(const char* key,
                     const std::vector<std::pair<long long, const JsonValue*>>& rows,
-                    const char* value_key, long long day) {
+                    const char* value_key, long long day, bool all_tries = false) {
         JsonValue list(rapidjson::kArrayType);
         for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(kRankerRows); ++i) {
             const JsonValue& doc = *rows[i].second;
             JsonValue row(rapidjson::kObjectType);
             const JsonValue& user = doc["user"];
             SetText(row, "nickname", GetText(user, "nick_name"), aalloc_);
-            SetInt(row, "try_count", RaidOf(doc, day).tries, aalloc_);
+            SetInt(row, "try_count",
+                   all_tries ? GetInt(user, "worldboss_try") : RaidOf(doc, day).tries, aalloc_);
             SetInt64Text(row, value_key, rows[i].first, aalloc_);
             list.PushBack(row, aalloc_);
         }
@@ -1570,7 +1573,7 @@ int Runner::Run() {
         case 66: {  // Get_Ranker_Medal
             PutRankers("get_ranker",
                        Ranked([](const JsonValue& doc) { return GetInt64(doc["user"], "medal"); }),
-                       "medal", Today());
+                       "medal", Today(), true);
             return kResultOk;
         }
         case 67: {  // Get_Ranking_Medal

@@ -69,12 +69,11 @@ struct StepName {
     bool returning;
 };
 inline constexpr StepName kStepOrder[] = {
-    {"tutorial", true, false},   {"battle", true, true},     {"menu", false, true},
-    {"hud", false, true},        {"world-map", false, true}, {"raid", false, true},
-    {"raid-fight", false, true}, {"heroes", false, true},    {"weapons", false, true},
-    {"shop", false, true},       {"quests", false, true},    {"mine", false, true},
-    {"mail", false, true},       {"settings", false, true},  {"rebirth", false, true},
-    {"artifacts", false, true},
+    {"tutorial", true, false}, {"battle", true, true},     {"menu", false, true},
+    {"hud", false, true},      {"world-map", false, true}, {"raid", false, true},
+    {"heroes", false, true},   {"weapons", false, true},   {"shop", false, true},
+    {"quests", false, true},   {"mine", false, true},      {"mail", false, true},
+    {"settings", false, true}, {"rebirth", false, true},   {"artifacts", false, true},
 };
 
 inline constexpr double kNewPlayerPlaySeconds = 180.0;

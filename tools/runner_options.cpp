@@ -250,8 +250,8 @@ std::unique_ptr<Step> MakeStep(const std::string& name) {
     if (name == "world-map") {
         return MakeWorldMapStep();
     }
-    if (name == "raid-fight") {
-        return MakeRaidFightStep();
+    if (name == "raid") {
+        return MakeRaidStep();
     }
     if (name == "rebirth") {
         return MakeRebirthStep();

@@ -85,10 +85,10 @@ std::unique_ptr<Step> MakeHeroesStep();
 // closed by their exits.
 std::unique_ptr<Step> MakeWorldMapStep();
 
-// "raid-fight": from the battle into a free raid started as the raid menu
-// starts one, the raid tapped through to its result, then back to the
-// battle through the result's lobby button.
-std::unique_ptr<Step> MakeRaidFightStep();
+// "raid": the world map's raid lobby, the nickname set, one hero joined and
+// a free raid started from the party selection, tapped through to its
+// result and back to the lobby; at a closed hour the lobby's refusal only.
+std::unique_ptr<Step> MakeRaidStep();
 
 // "rebirth": a rebirth through the tap HUD's popup, its confirmation and
 // its result; "artifacts": the artifact popup's box opened with the stones

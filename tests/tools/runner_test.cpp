@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--steps", "battle,tutorial"}, true, ""},
                       OptionCase{{"--steps", "battle,fishing"}, false, "unknown step \"fishing\""},
                       OptionCase{{"--steps", "world-stage"}, false, "unknown step \"world-stage\""},
+                      OptionCase{{"--steps", "raid-fight"}, false, "unknown step \"raid-fight\""},
                       OptionCase{{"--steps", "battle,"}, false, "separated by commas"},
                       OptionCase{{"--play-seconds", "0"}, true, ""},
                       OptionCase{{"--play-seconds", "-1"}, false, "0 or more"},
@@ -124,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"", {}, {"tutorial", "battle"}, ""},
         StepsCase{"veteran",
                   {},
-                  {"battle", "menu", "hud", "world-map", "raid", "raid-fight", "heroes", "weapons",
-                   "shop", "quests", "mine", "mail", "settings", "rebirth", "artifacts"},
+                  {"battle", "menu", "hud", "world-map", "raid", "heroes", "weapons", "shop",
+                   "quests", "mine", "mail", "settings", "rebirth", "artifacts"},
                   ""},
         StepsCase{"", {"battle", "tutorial"}, {"tutorial", "battle"}, ""},
         StepsCase{"veteran", {"mail", "battle", "mail"}, {"battle", "mail"}, ""},
@@ -619,32 +620,46 @@ TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSess
     EXPECT_TRUE(Has(out, "session ended: FAILED in step tutorial")) << out;
 }
 
-TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle) {
+TEST_F(PlayThrough, TheRaidStepFightsARaidFromTheLobbyAndRanksIt) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,raid-fight", "--play-seconds", "2"}),
+    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,raid", "--play-seconds", "2"}),
               runner::kReachedPlay)
         << out;
     for (const char* line : {
-             "raid-fight: a free raid with the battle party (2 heroes)",
+             "player: taps CheckBox_Worldmap",
+             "player: taps Btn_BossRaid",
+             "raid: lobby open, boss 1, ",
+             "player: taps Btn_MyNickName",
+             "player: taps TextField_24 and types \"Brack\"",
+             "request  Change_NickName (",
+             "raid: nickname now \"Brack\"",
+             "raid: party selection with ",
+             "player: taps Frame_Hero_1",
+             "raid: party of 1, free tries used 0",
+             "player: taps Btn_StartBattle",
              "request  Start_Worldboss (",
-             "raid-fight: boss 1 (weak point 1), 2 heroes, 60 taps break a shield",
-             "raid-fight: shield 1 up",
-             "raid-fight: shield 1 ",
-             "raid-fight: shield 3 ",
+             "raid: boss 1 (weak point 1), 1 heroes, 60 taps break a shield",
+             "raid: shield 1 up",
+             "raid: shield 1 ",
+             "raid: shield 3 ",
              "request  Worldboss_Result (hashed",
-             "raid-fight: total ",
-             "raid-fight: ranking 1, today's damage ",
+             "raid: total ",
+             "raid: ranking 1, today's damage ",
              "player: taps Btn_GotoLobby",
-             "raid-fight: back in the battle",
-             "step raid-fight: done",
+             "raid: back in the battle",
+             "raid: the lobby shows again, on tab 0",
+             "raid: today's record ",
+             " 1 tries, place 1",
+             "raid: today's row 1 \"Brack\", damage ",
+             "step raid: done",
              "session ended: play reached, every step done",
          }) {
         EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
     }
     // The three raid answers, in the order they were sent, each with result 0.
     size_t result = out.find("Worldboss_Result (hashed");
-    size_t ranker = out.find("request  Get_Ranker (");
-    size_t ranking = out.find("request  Get_Ranking (");
+    size_t ranker = out.find("request  Get_Ranker (", result);
+    size_t ranking = out.find("request  Get_Ranking (", result);
     ASSERT_NE(result, std::string::npos);
     ASSERT_NE(ranker, std::string::npos);
     ASSERT_NE(ranking, std::string::npos);
@@ -654,6 +669,24 @@ TEST_F(PlayThrough, TheRaidFightStepPlaysAFreeRaidToItsResultAndBackToTheBattle)
         std::string line = out.substr(at, out.find('\n', at) - at);
         EXPECT_NE(line.find("result 0"), std::string::npos) << line;
     }
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
+// 17:00 UTC is 01:00 of the game's day: the raid is closed.
+TEST_F(PlayThrough, AtAClosedHourTheRaidStepIsRefusedAndFightsNothing) {
+    std::string out;
+    const std::string closed = "2026-06-01T17:00:00Z@" + std::to_string(wall_);
+    ASSERT_EQ(Run(&out, {"--data", folder_ / "veteran", "--account", "veteran", "--clock", closed,
+                         "--steps", "battle,raid", "--play-seconds", "2"}),
+              runner::kReachedPlay)
+        << out;
+    for (const char* line :
+         {"player: taps Btn_BossRaid", ", closed", "raid: the raid is closed now (",
+          "step raid: done", "session ended: play reached, every step done"}) {
+        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
+    }
+    EXPECT_FALSE(Has(out, "Start_Worldboss")) << out;
+    EXPECT_FALSE(Has(out, "Worldboss_Result")) << out;
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
 
@@ -977,6 +1010,48 @@ TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMa
     const rapidjson::Value* first = bwserver::FindElement(*masteries, "share:mastery:index", 31);
     ASSERT_NE(first, nullptr) << json;
     EXPECT_EQ(bwserver::GetInt(*first, "lv"), 151) << json;
+}
+
+// The server's day moves on: a raid fought on one game day is rewarded on
+// entering the raid panel the next.
+TEST_F(PlayThrough, ARaidFoughtOneDayIsRewardedInTheLobbyTheNext) {
+    std::string first;
+    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,raid", "--play-seconds", "1"}),
+              runner::kReachedPlay)
+        << first;
+    ASSERT_TRUE(Has(first, "raid: ranking 1, today's damage ")) << first;
+    EXPECT_FALSE(Has(first, "raid: yesterday's reward shows")) << first;
+
+    // The next day, on both clocks.
+    StopServer();
+    bwserver::ServerOptions options;
+    options.data_dir = folder_ / "accounts";
+    options.seed_dir = seed_;
+    options.salt = kSalt;
+    options.pinned_clock = bwserver::PinnedClock{pinned_.instant + 86400, pinned_.wall};
+    options.account_seeds = {
+        {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
+    server_ = std::make_unique<bwserver::GameServer>(options);
+    std::string error;
+    ASSERT_TRUE(server_->Start(&error)) << error;
+    Config::SetServerAddress(server_->BaseUrl());
+    const std::string nextDay = "2026-06-02T02:00:00Z@" + std::to_string(wall_);
+
+    std::string second;
+    ASSERT_EQ(Run(&second, {"--data", folder_ / "veteran", "--account", "veteran", "--clock",
+                            nextDay, "--steps", "battle,raid", "--play-seconds", "1"}),
+              runner::kReachedPlay)
+        << second;
+    for (const char* line : {"request  Get_Worldboss_Reward (", "raid: yesterday's reward shows",
+                             "player: taps Btn_Confirm", "request  Get_Ranker_Medal (",
+                             "request  Get_Ranking_Medal (", "step raid: done"}) {
+        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
+    }
+    const size_t reward = second.find("request  Get_Worldboss_Reward (");
+    ASSERT_NE(reward, std::string::npos);
+    EXPECT_NE(second.substr(reward, second.find('\n', reward) - reward).find("result 0"),
+              std::string::npos);
+    EXPECT_FALSE(Has(second, "Child Not Found")) << second;
 }
 
 }  // namespace
