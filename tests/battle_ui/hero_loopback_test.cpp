@@ -4,19 +4,17 @@
 // start from the title loads the same placements and levels from the server.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 #include <string>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/hero_panels.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "engine/widget_test_aids.h"
 #include "play/battle_scene.h"
+#include "support/loopback_fixture.h"
 #include "ui/common_popups.h"
 
 namespace {
@@ -24,39 +22,15 @@ namespace {
 using MainCharacter = BattleUILayer::MainCharacter;
 using InvPanel = MainCharacter::InvPanel;
 
-class HeroLoopbackTest : public titletest::TitleTest {
+class HeroLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
-    void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
-    }
     void TearDown() override {
-        for (const std::string& toast : Toasts()) {
-            if (toast.find("UI -- Child Not Found(") == 0) {
-                ADD_FAILURE() << toast;
-            }
-        }
-        titletest::TitleTest::TearDown();
+        ExpectNoMissingChildToasts();
+        loopbacktest::LoopbackTest::TearDown();
     }
 
-    // From the title into the battle, its entry answered and the offline
-    // earnings taken.
     void EnterBattle() {
-        layer = nullptr;
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr &&
-                   !eng::Director::Instance().isInTransition();
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        ASSERT_TRUE(Idle());
+        loopbacktest::LoopbackTest::EnterBattle();
         RunFrames(15);
     }
     // A new start from the title, as the reconnect scene makes one.
@@ -64,19 +38,8 @@ protected:
         doc().ReplaceScene(SceneType::Title);
         ASSERT_TRUE(
             Run([this] { return dynamic_cast<MainScene*>(doc().getCurrentScene()) != nullptr; }));
-        EnterBattle();
-    }
-    bool Idle() {
-        const bool idle = Run(
-            [this] {
-                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       Network::getInstance()->getQueue().empty() && layer->isTouchEnabled();
-            },
-            8000);
-        if (!idle) {
-            std::cout << "busy: pending " << layer->getPendingAction() << "\n";
-        }
-        return idle;
+        ReachBattle();
+        RunFrames(15);
     }
     // Taps, then frames until the common dialog has opened, taps its OK and
     // lets it close.
@@ -108,13 +71,10 @@ protected:
         }
         return out;
     }
-
-    BattleUILayer* layer = nullptr;
 };
 
 TEST_F(HeroLoopbackTest, PlacementsAndMasteryLevelsComeBackTheSameAfterANewStart) {
     SetUpReturningPlayer();
-    StartTitle();
     EnterBattle();
     ASSERT_EQ(Party(), (std::map<int, int>{{1, 1}}));
     ASSERT_EQ(Inv()->panelState, InvPanel::Hero);

@@ -4,23 +4,20 @@
 // server's account shows each once and the screen shows what it answered.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/hero_menu.h"
 #include "battle_ui/hero_popups.h"
 #include "battle_ui/main_menu.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "play/battle_scene.h"
+#include "support/loopback_fixture.h"
 
 namespace {
 
@@ -30,72 +27,30 @@ using Page = BattleUILayer::MenuCharacter;
 constexpr int kSummoned = 4;  // not in the seed account
 constexpr int kWokenUp = 2;   // in the seed account, in reserve
 
-class HeroPopupsLoopbackTest : public titletest::TitleTest {
+class HeroPopupsLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
-    void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
-    }
     void TearDown() override {
-        for (const std::string& toast : Toasts()) {
-            EXPECT_NE(toast.find("UI -- Child Not Found("), 0u) << toast;
-        }
-        titletest::TitleTest::TearDown();
+        ExpectNoMissingChildToasts();
+        loopbacktest::LoopbackTest::TearDown();
     }
 
     // A returning player whose server account holds these power stones and
     // these soul stones of one design hero.
     void SetUpPlayer(int powerStones, int hero, int soulStones) {
         SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        user["stone"] = powerStones;
-        rapidjson::Value entry(rapidjson::kObjectType);
-        entry.AddMember("share:character:index", hero, alloc);
-        entry.AddMember("num", soulStones, alloc);
-        user["character_stone"].PushBack(entry, alloc);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
+        EditAccount([&](rapidjson::Document& account) {
+            auto& alloc = account.GetAllocator();
+            rapidjson::Value& user = account["user"];
+            user["stone"] = powerStones;
+            rapidjson::Value entry(rapidjson::kObjectType);
+            entry.AddMember("share:character:index", hero, alloc);
+            entry.AddMember("num", soulStones, alloc);
+            user["character_stone"].PushBack(entry, alloc);
+        });
     }
-    // Through the title into the battle, its entry answered and the offline
-    // earnings taken.
     void EnterBattle() {
-        StartTitle();
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        ASSERT_TRUE(Idle());
+        loopbacktest::LoopbackTest::EnterBattle();
         RunFrames(60);  // the scene's entrance ends
-    }
-    bool Idle() {
-        return Run(
-            [this] {
-                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       layer->isTouchEnabled();
-            },
-            8000);
-    }
-    bool Tap(eng::Widget* widget) {
-        const bool shown = eng::TapWidget(widget);
-        RunFrames(1);
-        return shown;
     }
     // The hero of that design in the server's stored account, or null.
     const rapidjson::Value* StoredHero(const rapidjson::Document& account, int design) {
@@ -106,16 +61,6 @@ protected:
         }
         return nullptr;
     }
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
-        }
-        return out;
-    }
-
-    BattleUILayer* layer = nullptr;
 };
 
 TEST_F(HeroPopupsLoopbackTest, ASummonFromTheHeroPageMakesTheHeroOwnedOnBothSidesAndSelectsIt) {

@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_mine.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "play/battle_scene.h"
 #include "server/json_fields.h"
+#include "support/loopback_fixture.h"
 #include "ui/common_popups.h"
 
 namespace {
@@ -27,85 +26,44 @@ using Row = BattleUILayer::MenuMine::MineList;
 
 constexpr int kGemMine = 1;
 
-class MineLoopbackTest : public titletest::TitleTest {
+class MineLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
-    void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
-    }
     void TearDown() override {
-        for (const std::string& toast : Toasts()) {
-            if (toast.find("UI -- Child Not Found(") == 0) {
-                ADD_FAILURE() << toast;
-            }
-        }
-        titletest::TitleTest::TearDown();
+        ExpectNoMissingChildToasts();
+        loopbacktest::LoopbackTest::TearDown();
     }
 
     // A returning player whose server account holds this gold and, when
     // `reward` is 0 or more, gem mine 1 open with that much dug.
     void SetUpPlayer(int gold, int reward) {
         SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        for (const char* key : {"money:n", "money:u"}) {
-            user.RemoveMember(key);
-        }
-        user.AddMember("money:n", gold, alloc);
-        user.AddMember("money:u", 0, alloc);
-        if (reward >= 0) {
-            rapidjson::Value mine(rapidjson::kObjectType);
-            mine.AddMember("index", "7001", alloc);
-            mine.AddMember("share:mine:index", kGemMine, alloc);
-            mine.AddMember("lv", 1, alloc);
-            mine.AddMember("update_time", 0, alloc);
-            mine.AddMember("reward_data", reward, alloc);
-            mine.AddMember("dps:n", 0, alloc);
-            mine.AddMember("dps:u", 0, alloc);
-            mine.AddMember("hp:n", 1000, alloc);
-            mine.AddMember("hp:u", 0, alloc);
-            account.RemoveMember("mine");
-            rapidjson::Value list(rapidjson::kArrayType);
-            list.PushBack(mine, alloc);
-            account.AddMember("mine", list, alloc);
-        }
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
+        EditAccount([&](rapidjson::Document& account) {
+            auto& alloc = account.GetAllocator();
+            rapidjson::Value& user = account["user"];
+            for (const char* key : {"money:n", "money:u"}) {
+                user.RemoveMember(key);
+            }
+            user.AddMember("money:n", gold, alloc);
+            user.AddMember("money:u", 0, alloc);
+            if (reward >= 0) {
+                rapidjson::Value mine(rapidjson::kObjectType);
+                mine.AddMember("index", "7001", alloc);
+                mine.AddMember("share:mine:index", kGemMine, alloc);
+                mine.AddMember("lv", 1, alloc);
+                mine.AddMember("update_time", 0, alloc);
+                mine.AddMember("reward_data", reward, alloc);
+                mine.AddMember("dps:n", 0, alloc);
+                mine.AddMember("dps:u", 0, alloc);
+                mine.AddMember("hp:n", 1000, alloc);
+                mine.AddMember("hp:u", 0, alloc);
+                account.RemoveMember("mine");
+                rapidjson::Value list(rapidjson::kArrayType);
+                list.PushBack(mine, alloc);
+                account.AddMember("mine", list, alloc);
+            }
+        });
     }
 
-    // Through the title into the battle, the offline earnings taken.
-    void EnterBattle() {
-        StartTitle();
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        ASSERT_TRUE(Idle());
-    }
-    bool Idle() {
-        return Run(
-            [this] {
-                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       Network::getInstance()->getQueue().empty() && layer->isTouchEnabled();
-            },
-            8000);
-    }
     MenuMine* OpenMinePage() {
         layer->getMainMenu()->OpenImmediately(true);
         layer->getMainMenu()->PopupOpen(BattleUILayer::MainMenu::Mine, true);
@@ -116,20 +74,10 @@ protected:
         RunFrames(20);  // the page's opening movement ends
         return dynamic_cast<MenuMine*>(layer->getMainMenu()->getOpenPage());
     }
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
-        }
-        return out;
-    }
     const rapidjson::Value* ServerMine(const rapidjson::Document& account, int mine) {
         const rapidjson::Value* list = bwserver::GetArray(account, "mine");
         return list != nullptr ? bwserver::FindElement(*list, "share:mine:index", mine) : nullptr;
     }
-
-    BattleUILayer* layer = nullptr;
 };
 
 TEST_F(MineLoopbackTest, CollectingAGemMinePaysTheServersGemsOnce) {

@@ -11,73 +11,44 @@
 #include <httplib.h>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_world.h"
 #include "battle_ui/raid_lobby.h"
 #include "battle_ui/raid_popups.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "engine/widget_test_aids.h"
 #include "play/battle_scene.h"
 #include "server/wire.h"
+#include "support/loopback_fixture.h"
 
 namespace {
 
-class RaidLoopbackTest : public titletest::TitleTest {
+class RaidLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
-    void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
-    }
-
     // A returning player whose server account holds these medals, tries of
     // every day, tries today and gems.
     void SetUpPlayer(int medals, int allTries, int triesToday = 0, int gems = 0) {
         SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        for (const char* key : {"medal", "worldboss_try", "nick_name", "daily_worldboss", "cash"}) {
-            user.RemoveMember(key);
-        }
-        user.AddMember("daily_worldboss", triesToday, alloc);
-        user.AddMember("cash", gems, alloc);
-        user.AddMember("medal", medals, alloc);
-        user.AddMember("worldboss_try", allTries, alloc);
-        user.AddMember("nick_name", "Tester", alloc);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
+        EditAccount([&](rapidjson::Document& account) {
+            auto& alloc = account.GetAllocator();
+            rapidjson::Value& user = account["user"];
+            for (const char* key :
+                 {"medal", "worldboss_try", "nick_name", "daily_worldboss", "cash"}) {
+                user.RemoveMember(key);
+            }
+            user.AddMember("daily_worldboss", triesToday, alloc);
+            user.AddMember("cash", gems, alloc);
+            user.AddMember("medal", medals, alloc);
+            user.AddMember("worldboss_try", allTries, alloc);
+            user.AddMember("nick_name", "Tester", alloc);
+        });
     }
 
-    void EnterBattle() {
-        StartTitle();
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        // Its closing blocks touches until it is gone.
-        ASSERT_TRUE(Run([this] { return layer->popupWait == nullptr; }));
-        ASSERT_TRUE(Idle());
-    }
-    bool Idle() {
+    // Nothing awaits the server; whether the screen takes input is not
+    // waited for.
+    bool Idle() override {
         return Run([this] {
             return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
                    Network::getInstance()->getQueue().empty();
@@ -119,7 +90,7 @@ protected:
         }
         std::string form = "index=" + std::to_string(action) + "&data=" + data;
         if (bwserver::IsHashedAction(action)) {
-            form += "&hash=" + bwserver::RequestHash(json, "brackwtr");
+            form += "&hash=" + bwserver::RequestHash(json, loopbacktest::kServerSalt);
         }
         httplib::Client client("127.0.0.1", server_->Port());
         client.set_keep_alive(false);
@@ -129,8 +100,6 @@ protected:
             << (reply ? reply->body : std::string("no answer"));
         return reply ? reply->body : std::string();
     }
-
-    BattleUILayer* layer = nullptr;
 };
 
 TEST_F(RaidLoopbackTest, TheMedalRankingShowsEachRankersTriesOfEveryDay) {

@@ -5,91 +5,43 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <iostream>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_shop.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
 #include "play/battle_scene.h"
+#include "support/loopback_fixture.h"
 #include "ui/common_popups.h"
 
 namespace {
 
 using Shop = BattleUILayer::MenuShop;
 
-class ShopLoopbackTest : public titletest::TitleTest {
+class ShopLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
-    void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
-    }
-
     // A returning player whose server account holds this gold and these coins.
     void SetUpPlayer(int gold, int coins) {
         SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        for (const char* key : {"money:n", "money:u", "coin"}) {
-            user.RemoveMember(key);
-        }
-        user.AddMember("money:n", gold, alloc);
-        user.AddMember("money:u", 0, alloc);
-        user.AddMember("coin", coins, alloc);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
+        EditAccount([&](rapidjson::Document& account) {
+            auto& alloc = account.GetAllocator();
+            rapidjson::Value& user = account["user"];
+            for (const char* key : {"money:n", "money:u", "coin"}) {
+                user.RemoveMember(key);
+            }
+            user.AddMember("money:n", gold, alloc);
+            user.AddMember("money:u", 0, alloc);
+            user.AddMember("coin", coins, alloc);
+        });
     }
 
-    // Through the title into the battle, its entry answered and the offline
-    // earnings taken.
-    void EnterBattle() {
-        StartTitle();
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        ASSERT_TRUE(Idle());
-    }
-    // Frames until nothing awaits the server and the screen takes input.
-    bool Idle() {
-        const bool idle = Run(
-            [this] {
-                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       layer->isTouchEnabled();
-            },
-            8000);
-        if (!idle) {
-            std::cout << "busy: pending " << layer->getPendingAction() << " ready "
-                      << Network::getInstance()->isReady() << " touch " << layer->isTouchEnabled()
-                      << "\n";
-        }
-        return idle;
-    }
     Shop* OpenShop(int tab) {
         layer->OpenMenuShop(tab == Shop::Cash ? Shop::RandomBox : tab);
         if (!Idle()) {
@@ -107,26 +59,6 @@ protected:
         RunFrames(1);
         return shown;
     }
-    // The server's stored account.
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
-        }
-        return out;
-    }
-    std::vector<std::string> MissingChildToasts() const {
-        std::vector<std::string> out;
-        for (const std::string& toast : Toasts()) {
-            if (toast.find("UI -- Child Not Found(") == 0) {
-                out.push_back(toast);
-            }
-        }
-        return out;
-    }
-
-    BattleUILayer* layer = nullptr;
 };
 
 // What the server's stored account holds of each stone, by list and design

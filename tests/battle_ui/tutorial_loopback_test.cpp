@@ -13,16 +13,15 @@
 
 #include "app/app_delegate.h"
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/tutorial.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "engine/input.h"
 #include "play/battle_scene.h"
 #include "server/json_fields.h"
+#include "support/loopback_fixture.h"
 #include "ui/common_popups.h"
 
 namespace {
@@ -34,25 +33,15 @@ constexpr int kBossStep = 13;
 constexpr int kBossLostStep = 14;
 constexpr int kFinalStep = 19;
 
-class TutorialLoopbackTest : public titletest::TitleTest {
+class TutorialLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
     void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        AppDelegate::RegisterScenes();
+        loopbacktest::LoopbackTest::SetUp();
+        AppDelegate::RegisterScenes();  // the prologue too
     }
     void TearDown() override {
-        for (const std::string& toast : Toasts()) {
-            if (toast.find("UI -- Child Not Found(") == 0) {
-                ADD_FAILURE() << toast;
-            }
-        }
-        titletest::TitleTest::TearDown();
-    }
-
-    BattleUILayer* BattleLayer() {
-        auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-        return battle != nullptr ? battle->uiLayer : nullptr;
+        ExpectNoMissingChildToasts();
+        loopbacktest::LoopbackTest::TearDown();
     }
 
     // The first shown widget of that name under the node, or null.
@@ -123,16 +112,6 @@ protected:
             }
         }
         return entered;
-    }
-
-    // The server's stored account of the player.
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
-        }
-        return out;
     }
 
     void PlaysToTheEnd(bool loseTheBoss) {

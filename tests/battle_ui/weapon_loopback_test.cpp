@@ -6,19 +6,17 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <iostream>
 #include <string>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/inner_character.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_weapon.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "play/battle_scene.h"
+#include "support/loopback_fixture.h"
 #include "ui/common_popups.h"
 
 namespace {
@@ -30,85 +28,60 @@ using WeaponTab = class BattleUILayer::InnerCharacter::WeaponPanel;
 using EvolTab = class BattleUILayer::InnerCharacter::EvolPanel;
 using WeaponPage = BattleUILayer::MenuWeapon;
 
-class WeaponLoopbackTest : public titletest::TitleTest {
+class WeaponLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
-    void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
-    }
     void TearDown() override {
         if (view != nullptr) {
             view->Clear();
             view = nullptr;
         }
-        titletest::TitleTest::TearDown();
+        loopbacktest::LoopbackTest::TearDown();
     }
 
     // A returning player whose server account holds weapons 1 and 2, both
     // free at grade 1, and enough stones of weapon 2 for its next grade.
     void SetUpPlayer(int stones) {
         SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        for (const char* key : {"weapon", "weapon_stone"}) {
-            user.RemoveMember(key);
-        }
-        rapidjson::Value weapons(rapidjson::kArrayType);
-        rapidjson::Value weaponStones(rapidjson::kArrayType);
-        for (int index : {1, 2}) {
-            rapidjson::Value w(rapidjson::kObjectType);
-            w.AddMember("index", rapidjson::Value(std::to_string(500 + index).c_str(), alloc),
-                        alloc);
-            w.AddMember("share:weapon:index", index, alloc);
-            w.AddMember("equip_character", 0, alloc);
-            w.AddMember("grade", 1, alloc);
-            weapons.PushBack(w, alloc);
-            rapidjson::Value s(rapidjson::kObjectType);
-            s.AddMember("share:weapon:index", index, alloc);
-            s.AddMember("num", index == 2 ? stones : 0, alloc);
-            weaponStones.PushBack(s, alloc);
-        }
-        user.AddMember("weapon", weapons, alloc);
-        user.AddMember("weapon_stone", weaponStones, alloc);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
+        EditAccount([&](rapidjson::Document& account) {
+            auto& alloc = account.GetAllocator();
+            rapidjson::Value& user = account["user"];
+            for (const char* key : {"weapon", "weapon_stone"}) {
+                user.RemoveMember(key);
+            }
+            rapidjson::Value weapons(rapidjson::kArrayType);
+            rapidjson::Value weaponStones(rapidjson::kArrayType);
+            for (int index : {1, 2}) {
+                rapidjson::Value w(rapidjson::kObjectType);
+                w.AddMember("index", rapidjson::Value(std::to_string(500 + index).c_str(), alloc),
+                            alloc);
+                w.AddMember("share:weapon:index", index, alloc);
+                w.AddMember("equip_character", 0, alloc);
+                w.AddMember("grade", 1, alloc);
+                weapons.PushBack(w, alloc);
+                rapidjson::Value s(rapidjson::kObjectType);
+                s.AddMember("share:weapon:index", index, alloc);
+                s.AddMember("num", index == 2 ? stones : 0, alloc);
+                weaponStones.PushBack(s, alloc);
+            }
+            user.AddMember("weapon", weapons, alloc);
+            user.AddMember("weapon_stone", weaponStones, alloc);
+        });
     }
 
     void EnterBattle() {
-        StartTitle();
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        ASSERT_TRUE(Idle());
+        loopbacktest::LoopbackTest::EnterBattle();
         RunFrames(30);  // the offline earnings' popup has closed
     }
-    bool Idle() {
+    // Settled, with the shown hero's detail view kept current each frame.
+    bool Idle() override {
         return Run(
             [this] {
                 if (view != nullptr && shown != nullptr) {
                     view->Update(shown);
                 }
-                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       layer->isTouchEnabled();
+                return Settled();
             },
-            8000);
+            kIdleLimitMs);
     }
     // The hero's detail view on its weapon tab.
     WeaponTab* ShowWeaponTab(int hero) {
@@ -140,14 +113,6 @@ protected:
         }
         return false;
     }
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
-        }
-        return out;
-    }
     // The server's stored weapon of that design: holder and grade.
     std::pair<int, int> ServerWeapon(int index) {
         rapidjson::Document stored = ServerAccount();
@@ -166,7 +131,6 @@ protected:
         return w != nullptr ? std::make_pair(w->equip_character, w->grade) : std::make_pair(-1, -1);
     }
 
-    BattleUILayer* layer = nullptr;
     View* view = nullptr;
     Resource::Character* shown = nullptr;
 };

@@ -4,8 +4,6 @@
 // and the stage's stamina, and the screen shows what it answered.
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <ctime>
 #include <functional>
@@ -13,15 +11,14 @@
 #include <vector>
 
 #include "app/network.h"
-#include "app/title_fixture.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_world.h"
 #include "battle_ui/world_popups.h"
-#include "core/config.h"
 #include "core/game_data.h"
 #include "play/battle_scene.h"
+#include "support/loopback_fixture.h"
 
 namespace {
 
@@ -29,16 +26,13 @@ using World = BattleUILayer::MenuWorldMap;
 
 constexpr long long kServerUtc = 1772366400LL;  // the fixture server's clock
 
-class WorldLoopbackTest : public titletest::TitleTest {
+class WorldLoopbackTest : public loopbacktest::LoopbackTest {
 protected:
     void SetUp() override {
-        titletest::TitleTest::SetUp();
-        Config::SetRequestHashSalt("brackwtr");  // the stand-in server's
+        loopbacktest::LoopbackTest::SetUp();
         // The game clock at the fixture server's instant, so that stamina
         // regrows on one clock.
         doc().SetClock([] { return static_cast<std::time_t>(kServerUtc); });
-        Document::RegisterSceneFactory(
-            SceneType::Battle, [] { return static_cast<eng::Scene*>(BattleScene::create()); });
     }
 
     // A returning player past the world map's unlock whose server account
@@ -46,87 +40,29 @@ protected:
     // stars.
     void SetUpPlayer(int tickets, int stamina) {
         SetUpReturningPlayer();
-        StopServer();
-        const std::string path = folder_ / "accounts/account_100001.json";
-        rapidjson::Document account;
-        account.Parse(iotest::ReadFile(path).c_str());
-        ASSERT_TRUE(account.IsObject());
-        auto& alloc = account.GetAllocator();
-        rapidjson::Value& user = account["user"];
-        auto set = [&](const char* key, int value) {
-            user.RemoveMember(key);
-            user.AddMember(rapidjson::Value(key, alloc), rapidjson::Value(value), alloc);
-        };
-        set("stage_lv", 300);
-        set("max_stage_lv", 300);
-        set("progress_stage", 300);
-        set("ticket", tickets);
-        set("stamina", stamina);
-        set("last_stamina_time", 0);
-        user.RemoveMember("world_stage");
-        rapidjson::Value stages(rapidjson::kArrayType);
-        rapidjson::Value cleared(rapidjson::kObjectType);
-        cleared.AddMember("area", 1, alloc);
-        cleared.AddMember("stage", 1, alloc);
-        cleared.AddMember("num", 3, alloc);
-        stages.PushBack(cleared, alloc);
-        user.AddMember("world_stage", stages, alloc);
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        account.Accept(writer);
-        downloadtest::Put(path, text.GetString());
-        StartServer(0);
+        EditAccount([&](rapidjson::Document& account) {
+            auto& alloc = account.GetAllocator();
+            rapidjson::Value& user = account["user"];
+            auto set = [&](const char* key, int value) {
+                user.RemoveMember(key);
+                user.AddMember(rapidjson::Value(key, alloc), rapidjson::Value(value), alloc);
+            };
+            set("stage_lv", 300);
+            set("max_stage_lv", 300);
+            set("progress_stage", 300);
+            set("ticket", tickets);
+            set("stamina", stamina);
+            set("last_stamina_time", 0);
+            user.RemoveMember("world_stage");
+            rapidjson::Value stages(rapidjson::kArrayType);
+            rapidjson::Value cleared(rapidjson::kObjectType);
+            cleared.AddMember("area", 1, alloc);
+            cleared.AddMember("stage", 1, alloc);
+            cleared.AddMember("num", 3, alloc);
+            stages.PushBack(cleared, alloc);
+            user.AddMember("world_stage", stages, alloc);
+        });
     }
-
-    // Through the title into the battle, its entry answered and the offline
-    // earnings taken.
-    void EnterBattle() {
-        StartTitle();
-        ASSERT_TRUE(Run([this] {
-            auto* battle = dynamic_cast<BattleScene*>(doc().getCurrentScene());
-            return battle != nullptr && battle->uiLayer != nullptr;
-        }));
-        layer = dynamic_cast<BattleScene*>(doc().getCurrentScene())->uiLayer;
-        ASSERT_TRUE(Idle());
-        if (layer->popupWait != nullptr) {
-            layer->popupWait->ButtonCallback(layer->popupWait->okButton,
-                                             eng::TouchEventType::kEnded);
-        }
-        ASSERT_TRUE(Idle());
-    }
-    // Frames until nothing awaits the server and the screen takes input.
-    bool Idle() {
-        return Run(
-            [this] {
-                return layer->getPendingAction() < 0 && Network::getInstance()->isReady() &&
-                       layer->isTouchEnabled();
-            },
-            8000);
-    }
-    bool Tap(eng::Widget* widget) {
-        const bool shown = eng::TapWidget(widget);
-        RunFrames(1);
-        return shown;
-    }
-    rapidjson::Document ServerAccount() {
-        std::string json;
-        rapidjson::Document out;
-        if (server_->ReadAccount(kUuid, &json)) {
-            out.Parse(json.c_str());
-        }
-        return out;
-    }
-    std::vector<std::string> MissingChildToasts() const {
-        std::vector<std::string> out;
-        for (const std::string& toast : Toasts()) {
-            if (toast.find("UI -- Child Not Found(") == 0) {
-                out.push_back(toast);
-            }
-        }
-        return out;
-    }
-
-    BattleUILayer* layer = nullptr;
 };
 
 TEST_F(WorldLoopbackTest, ATicketOnAThreeStarStageSpendsTheTicketAndTheStagesStaminaOnTheServer) {

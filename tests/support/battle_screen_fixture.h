@@ -48,6 +48,17 @@
 
 namespace battletest {
 
+// Of the toasts shown, those that report a missing child.
+inline std::vector<std::string> MissingChildToasts(const std::vector<std::string>& toasts) {
+    std::vector<std::string> out;
+    for (const std::string& toast : toasts) {
+        if (toast.find("UI -- Child Not Found(") == 0) {
+            out.push_back(toast);
+        }
+    }
+    return out;
+}
+
 // The battle scene with the real layer; it notes every action it queues.
 class ScreenScene : public BattleScene {
 public:
@@ -190,13 +201,7 @@ protected:
     void ClearSounds() { eng::AudioEngine::Instance().ClearEvents(); }
     // The toasts that report a missing child.
     std::vector<std::string> MissingChildToasts() const {
-        std::vector<std::string> out;
-        for (const std::string& toast : Toasts()) {
-            if (toast.find("UI -- Child Not Found(") == 0) {
-                out.push_back(toast);
-            }
-        }
-        return out;
+        return battletest::MissingChildToasts(Toasts());
     }
     static std::string DialogText(UIPopupCommon* dialog) {
         return dialog != nullptr && dialog->content != nullptr ? dialog->content->getString()
