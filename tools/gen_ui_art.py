@@ -12,6 +12,10 @@ list change:
     python3 tools/gen_ui_art.py
 
 The output is committed and deterministic; the build never runs this script.
+
+A screen's effect armatures, its images on the sheets and its places are one
+row of SCREEN_ART; functions write only the armatures, layouts and fonts of
+their own shape.
 """
 
 import json
@@ -20,6 +24,15 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ASSETS = os.path.join(ROOT, "assets")
 DATA = os.path.join(ASSETS, "data")
+
+# The sprite sheets; each texture is its sheet's name with ".png".
+UI_SHEET = "UI/Brackwater_UI1.plist"
+RAID_SHEET = "UI/Brackwater_Raid.plist"
+ICON_SHEET = "Image/Icons_0.plist"
+SKIN_SHEET = "Image/Characters_Effects0.plist"
+EFFECT_SHEET = "Image/Characters_Effects1.plist"
+WORLD_BOSS_SHEET = "Image/WorldBoss.plist"
+MONSTER_SHEETS = ["Image/Monsters1.plist", "Image/Monsters2.plist"]
 
 # Hero movements, in frames of 1/30 s: "Idle" and "Win" loop; "Attack"
 # returns to "Idle" when it completes.
@@ -35,6 +48,8 @@ UI_EFFECTS += [990, 995]
 UI_EFFECTS += [985, 997]
 EFFECT_MOVEMENTS = {"Play": (15, False), "Start": (10, False), "Loop": (30, True)}
 EFFECT_SIZE = [90, 90]
+# What an effect armature shows when its record skins no bone.
+EFFECT_GLOW = "Effect/Glow_Skill.png"
 
 # Images of the widget layouts (sheet "UI/Brackwater_UI1.plist"), with their
 # sizes.
@@ -78,6 +93,9 @@ TITLE_IMAGES = {
 }
 
 
+# ---- writing the formats ----
+
+
 def load(table, member):
     with open(os.path.join(DATA, table), encoding="utf-8") as f:
         return json.load(f)[member]
@@ -99,54 +117,82 @@ def names_of(value):
     return [value] if isinstance(value, str) else list(value)
 
 
+def movement(name, frames, loop, length_key="frames"):
+    return dict({"name": name, length_key: frames}, **({"loop": True} if loop else {}))
+
+
 def armature(name, size, bones, movements):
     return {"armatures": [{
         "name": name,
         "size": size,
         "bones": bones,
-        "movements": [dict({"name": m, "frames": n}, **({"loop": True} if loop else {}))
-                      for m, n, loop in movements],
+        "movements": [movement(m, n, loop) for m, n, loop in movements],
     }]}
 
 
-def hero_armatures(heroes, weapons):
-    """One file per hero armature: the skin bones of the hero records (first
-    image first) and the weapon bone, which shows nothing until a weapon is
-    put on."""
+def write_armature(path, size, bones, movements):
+    write(path, armature(base_name(path), size, bones, movements))
+
+
+def empty_bone(name, position):
+    """A bone that shows nothing until the game puts an image on it."""
+    return {"name": name, "position": position, "display": -1}
+
+
+def skins_by_file(records, members=("Bone",)):
+    """The skin images of each armature file the records name, by bone
+    (first image first)."""
     files = {}
-    for hero in heroes:
-        bones = files.setdefault(hero["FileName"], {})
-        for entry in hero.get("Bone", []) + hero.get("ActiveSkillBone", []):
-            bones.setdefault(entry["name"], [])
-            if entry["image"] not in bones[entry["name"]]:
-                bones[entry["name"]].append(entry["image"])
-    weapon_bones = sorted({b["name"] for w in weapons for b in w.get("Bone", [])})
-    for path in sorted(files):
-        bones = []
-        for i, (bone, images) in enumerate(sorted(files[path].items())):
-            bones.append({"name": bone, "position": [60, 60 + 20 * i], "displays": images})
-        for bone in weapon_bones:
-            if bone not in files[path]:
-                bones.append({"name": bone, "position": [90, 70], "display": -1})
-        write(path, armature(base_name(path), HERO_SIZE, bones, HERO_MOVEMENTS))
-    return sorted(files)
+    for record in records:
+        bones = files.setdefault(record["FileName"], {})
+        for member in members:
+            for entry in record.get(member, []):
+                images = bones.setdefault(entry["name"], [])
+                if entry["image"] not in images:
+                    images.append(entry["image"])
+    return files
 
 
-def effect_armatures(records):
-    written = []
+def skin_bones(skins, x, y, step):
+    """The skin bones of one armature in name order, stacked from [x, y]."""
+    return [{"name": bone, "position": [x, y + step * i], "displays": images}
+            for i, (bone, images) in enumerate(sorted(skins.items()))]
+
+
+def effect_armatures(records, effects, lengths=EFFECT_MOVEMENTS, size=EFFECT_SIZE,
+                     glow=EFFECT_GLOW):
+    """One armature file per armature effect (file type 2) of `effects`: a
+    list of indexes, whose movements take their lengths by name from
+    `lengths`, or a dict of index -> length for effects whose movements each
+    play once for that long. The bones are those the record skins, else the
+    glow, all at the centre."""
     by_index = {r["index"]: r for r in records}
-    for index in UI_EFFECTS:
+    one_shot = isinstance(effects, dict)
+    centre = [size[0] // 2, size[1] // 2]
+    written = []
+    for index in sorted(effects) if one_shot else effects:
         record = by_index[index]
-        if record["fileType"] != 2:
+        if record["fileType"] != 2 or record["file"] in written:
             continue
-        movements = []
-        for m in names_of(record["animationName"]):
-            frames, loop = EFFECT_MOVEMENTS[m]
-            movements.append((m, frames, loop))
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+        movements = [(m, effects[index], False) if one_shot else (m,) + lengths[m]
+                     for m in names_of(record["animationName"])]
+        bones = [{"name": b["name"], "position": centre, "displays": [b["image"]]}
+                 for b in record.get("Bone", [])]
+        if not bones:
+            bones = [{"name": "Glow", "position": centre, "displays": [glow]}]
+        write_armature(record["file"], size, bones, movements)
         written.append(record["file"])
-    return written
+
+
+def sequence_frames(records, indexes, size):
+    """The frames "<file><n>.png" (n from 1) of frame-sequence effects."""
+    by_index = {r["index"]: r for r in records}
+    frames = {}
+    for index in indexes:
+        record = by_index[index]
+        for n in range(1, record["spriteNum"] + 1):
+            frames["%s%d.png" % (record["file"], n)] = size
+    return frames
 
 
 def sheet(texture, frames):
@@ -159,6 +205,49 @@ def sheet(texture, frames):
         out[name] = {"rect": [x, y, w, h]}
         x, row = x + w, max(row, h)
     return {"texture": texture, "frames": out}
+
+
+def write_sheet(path, frames):
+    write(path, sheet(path.rsplit(".", 1)[0] + ".png", frames))
+
+
+def add_frames(path, frames):
+    """Adds frames to a sheet written above, laying the whole sheet out again."""
+    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
+        old = json.load(f)
+    merged = {name: tuple(v["rect"][2:4]) for name, v in old["frames"].items()}
+    merged.update(frames)
+    write(path, sheet(old["texture"], merged))
+
+
+def set_positions(positions, defaults=None):
+    """Sets entries of the position table, and the `defaults` it has no entry
+    for, keeping the others in their order and the table's one-entry-a-line
+    form."""
+    path = os.path.join(DATA, "data_pos.json")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    table.update(positions)
+    for key, value in (defaults or {}).items():
+        table.setdefault(key, value)
+    lines = ["  %s: [%d, %d]" % (json.dumps(k), v[0], v[1]) for k, v in table.items()]
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("{\n" + ",\n".join(lines) + "\n}\n")
+
+
+# ---- the heroes and the sheets of the shared widgets ----
+
+
+def hero_armatures(heroes, weapons):
+    """One file per hero armature: the skin bones of the hero records (first
+    image first) and the weapon bone, which shows nothing until a weapon is
+    put on."""
+    files = skins_by_file(heroes, ("Bone", "ActiveSkillBone"))
+    weapon_bones = sorted({b["name"] for w in weapons for b in w.get("Bone", [])})
+    for path in sorted(files):
+        bones = skin_bones(files[path], 60, 60, 20)
+        bones += [empty_bone(b, [90, 70]) for b in weapon_bones if b not in files[path]]
+        write_armature(path, HERO_SIZE, bones, HERO_MOVEMENTS)
 
 
 def icon_frames(heroes, weapons, skills, monsters):
@@ -178,7 +267,7 @@ def icon_frames(heroes, weapons, skills, monsters):
 
 def skin_frames(heroes, weapons):
     """The images the armatures' bones show and take on."""
-    frames = {"Effect/Glow_Skill.png": (90, 90)}
+    frames = {EFFECT_GLOW: (90, 90)}
     for hero in heroes:
         for entry in hero.get("Bone", []) + hero.get("ActiveSkillBone", []):
             frames[entry["image"]] = (120, 160)
@@ -197,137 +286,21 @@ def bone_frames(records, size):
     return frames
 
 
-# ---- the main battle's art: monster armatures, the battle effects, the
-# damage font and the battle positions ----
-
-# Monster movements: "Idle" loops; "Start" and "ClickDamaged" return to
-# "Idle" when they complete; the end of "Die" removes the monster.
-MONSTER_MOVEMENTS = [("Start", 10, False), ("Idle", 30, True), ("ClickDamaged", 6, False),
-                     ("Die", 15, False)]
-MONSTER_SIZE = [240, 240]
-# Where the heroes' attack effects land on a monster (bones "Effect1" to
-# "Effect5", one per party slot; 3 and 5 trade places on the field).
-MONSTER_EFFECT_BONES = [[60, 150], [90, 60], [180, 150], [150, 60], [120, 200]]
-# Effects of the battle scene and its monsters (the auto-tap ring, the boss
-# auras) and the frames of the lucky drop's sparkle.
-BATTLE_EFFECTS = [11, 14, 15]
-BATTLE_EFFECT_MOVEMENTS = {"Start": (10, False), "Loop": (30, True)}
-BATTLE_EFFECT_SIZE = [260, 260]
-BATTLE_FRAME_EFFECTS = [981]
-# Design positions of the battle field, [x, y].
-MAIN_BATTLE_POSITIONS = {
-    "Battle_Monster": [930, 380],
-    "Battle_Damage_Font": [930, 560],
-}
-# The damage numbers' bitmap font: digits, the comma and the unit letters.
-DAMAGE_FONT = {"lineHeight": 48, "advance": 28,
-               "glyphs": {",": 10, ".": 10, " ": 12}}
-
-
-def monster_armatures(monsters):
-    """One file per monster armature: the skin bones of every record that
-    uses it (first image first) and the five effect bones."""
-    files = {}
-    for monster in monsters:
-        bones = files.setdefault(monster["FileName"], {})
-        for entry in monster.get("Bone", []):
-            bones.setdefault(entry["name"], [])
-            if entry["image"] not in bones[entry["name"]]:
-                bones[entry["name"]].append(entry["image"])
-    for path in sorted(files):
-        bones = []
-        for i, (bone, images) in enumerate(sorted(files[path].items())):
-            bones.append({"name": bone, "position": [120, 80 + 60 * i], "displays": images})
-        for n, position in enumerate(MONSTER_EFFECT_BONES, start=1):
-            bones.append({"name": "Effect%d" % n, "position": position, "display": -1})
-        write(path, armature(base_name(path), MONSTER_SIZE, bones, MONSTER_MOVEMENTS))
-    return sorted(files)
-
-
-def battle_effect_armatures(records):
-    by_index = {r["index"]: r for r in records}
-    for index in BATTLE_EFFECTS:
-        record = by_index[index]
-        movements = [(m,) + BATTLE_EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [130, 130], "displays": ["Effect/Glow_Battle.png"]}]
-        write(record["file"], armature(base_name(record["file"]), BATTLE_EFFECT_SIZE, bones,
-                                       movements))
-
-
-def battle_effect_frames(records):
-    by_index = {r["index"]: r for r in records}
-    frames = {"Effect/Glow_Battle.png": (260, 260)}
-    for index in BATTLE_FRAME_EFFECTS:
-        record = by_index[index]
-        for n in range(1, record["spriteNum"] + 1):
-            frames["%s%d.png" % (record["file"], n)] = (80, 80)
-    return frames
-
-
-def damage_font():
-    glyphs = dict(DAMAGE_FONT["glyphs"])
-    for c in "0123456789":
-        glyphs.setdefault(c, 28)
-    for c in "abcdefghijklmnopqrstuvwxyz":
-        glyphs.setdefault(c, 24)
-    write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
-
-def main_battle_art(monsters, records):
-    """The monster armatures, the battle's effects and their frames, the
-    damage font and the battle positions."""
-    monster_armatures(monsters)
-    battle_effect_armatures(records)
-    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
-               battle_effect_frames(records))
-    damage_font()
-    set_positions(MAIN_BATTLE_POSITIONS)
-
-# ---- end of the main battle's art ----
-
-
-def main():
-    heroes = load("data_character.json", "Character")
-    weapons = load("data_weapon.json", "Weapon")
-    skills = load("data_activeSkill.json", "Active_Skill")
-    monsters = load("data_monster.json", "Monster")
-    records = load("data_animationObject.json", "AnimationObject")
-    messengers = load("data_helpmonster.json", "HelpMonster")
-
-    hero_armatures(heroes, weapons)
-    effect_armatures(records)
-    write("UI/Brackwater_UI1.plist",
-          sheet("UI/Brackwater_UI1.png", dict(WIDGET_IMAGES, **STARTUP_IMAGES, **TITLE_IMAGES)))
-    write("Image/Icons_0.plist",
-          sheet("Image/Icons_0.png", icon_frames(heroes, weapons, skills, monsters)))
-    write("Image/Characters_Effects0.plist",
-          sheet("Image/Characters_Effects0.png", skin_frames(heroes, weapons)))
+def base_sheets(heroes, weapons, skills, monsters, records, messengers):
+    write_sheet(UI_SHEET, dict(WIDGET_IMAGES, **STARTUP_IMAGES, **TITLE_IMAGES))
+    write_sheet(ICON_SHEET, icon_frames(heroes, weapons, skills, monsters))
+    write_sheet(SKIN_SHEET, skin_frames(heroes, weapons))
     # The effect glows and the messenger's skins; the monsters' skins in two
     # halves by design order.
-    write("Image/Characters_Effects1.plist",
-          sheet("Image/Characters_Effects1.png",
-                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120)))))
+    write_sheet(EFFECT_SHEET,
+                dict(bone_frames(records, (90, 90)), **bone_frames(messengers, (100, 120))))
     half = (len(monsters) + 1) // 2
-    write("Image/Monsters1.plist",
-          sheet("Image/Monsters1.png", bone_frames(monsters[:half], (160, 160))))
-    write("Image/Monsters2.plist",
-          sheet("Image/Monsters2.png", bone_frames(monsters[half:], (160, 160))))
-    play_field_art(heroes, weapons, records)
-    world_stage_effects(records)
-    battle_unit_art(messengers)
-    main_battle_art(monsters, records)
-    hud_art(records)
-    raid_art(records, load("data_worldboss.json", "worldboss_data"))
-    shop_quest_art(records)
-    rebirth_artifact_art(records)
-    world_map_art(records)
-    mine_art(records)
-    hero_panel_art()
-    tutorial_art()
+    for path, part in zip(MONSTER_SHEETS, (monsters[:half], monsters[half:])):
+        write_sheet(path, bone_frames(part, (160, 160)))
 
 
-# ---------------------------------------------------------------------------
-# The play field: backgrounds, the hero units' extra movements and buff bone,
-# the field's effects and its two fonts.
+# ---- the play field: backgrounds, the hero units' extra movements and buff
+# bone, the field's effects and its two fonts ----
 
 # Movements a placed hero unit plays besides "Idle", "Attack" and "Win".
 PLAY_HERO_MOVEMENTS = [("Skill", 27, False), ("LevelUp", 18, False),
@@ -342,7 +315,6 @@ PLAY_EFFECTS = ([12, 13] + list(range(301, 321)) + list(range(401, 421)) +
 # Frame-sequence effects of the field (taps, the coin, the hero hits), put on
 # a sheet the title preloads.
 PLAY_FRAME_EFFECTS = [1, 2, 4] + list(range(201, 209))
-PLAY_FRAME_SHEET = "Image/Characters_Effects1.plist"
 PLAY_FRAME_SIZE = (90, 90)
 
 # The background layout's animations, in frames of 1/30 s.
@@ -358,47 +330,12 @@ def play_hero_armatures(files):
             data = json.load(f)
         for arm in data["armatures"]:
             have = {m["name"] for m in arm["movements"]}
-            for name, frames, loop in PLAY_HERO_MOVEMENTS:
-                if name not in have:
-                    arm["movements"].append(
-                        dict({"name": name, "frames": frames}, **({"loop": True} if loop else {})))
+            arm["movements"] += [movement(name, frames, loop)
+                                 for name, frames, loop in PLAY_HERO_MOVEMENTS
+                                 if name not in have]
             if all(b["name"] != PLAY_HERO_BUFF_BONE["name"] for b in arm["bones"]):
                 arm["bones"].append(dict(PLAY_HERO_BUFF_BONE))
         write(path, data)
-
-
-def play_effect_armatures(records):
-    """One armature file per armature effect of the field, with the
-    movements its record names and the bones its record skins."""
-    by_index = {r["index"]: r for r in records}
-    written = []
-    for index in PLAY_EFFECTS:
-        record = by_index[index]
-        if record["fileType"] != 2 or record["file"] in written:
-            continue
-        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
-        bones = [{"name": b["name"], "position": [45, 45], "displays": [b["image"]]}
-                 for b in record.get("Bone", [])]
-        if not bones:
-            bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
-        written.append(record["file"])
-    return written
-
-
-def play_frame_effects(records):
-    """The frames "<prefix><n>.png" (n from 1) of the field's frame-sequence
-    effects, laid out again with the frames the sheet already holds."""
-    full = os.path.join(ASSETS, PLAY_FRAME_SHEET)
-    with open(full, encoding="utf-8") as f:
-        current = json.load(f)
-    frames = {name: (v["rect"][2], v["rect"][3]) for name, v in current["frames"].items()}
-    by_index = {r["index"]: r for r in records}
-    for index in PLAY_FRAME_EFFECTS:
-        record = by_index[index]
-        for n in range(1, record["spriteNum"] + 1):
-            frames["%s%d.png" % (record["file"], n)] = PLAY_FRAME_SIZE
-    write(PLAY_FRAME_SHEET, sheet(current["texture"], frames))
 
 
 def play_backgrounds(backgrounds):
@@ -425,8 +362,7 @@ def play_backgrounds(backgrounds):
             "root": {"type": "Layout", "name": base_name(record["Filename"]),
                      "width": 1280, "height": 720, "backgroundColor": [40, 60, 50, 255],
                      "children": children},
-            "animations": [dict({"name": name, "length": length, "tracks": tracks[name]},
-                                **({"loop": True} if loop else {}))
+            "animations": [dict(movement(name, length, loop, "length"), tracks=tracks[name])
                            for name, length, loop in BACKGROUND_ANIMATIONS],
         }
         write(record["Filename"], layout)
@@ -446,16 +382,13 @@ def play_fonts():
     write("UI/font_notice.fnt", {"lineHeight": 30, "advance": 14, "glyphs": notice})
 
 
-def play_field_art(heroes, weapons, records):
+def play_field_art(heroes):
     play_hero_armatures(sorted({h["FileName"] for h in heroes}))
-    play_effect_armatures(records)
-    play_frame_effects(records)
     play_backgrounds(load("data_background.json", "Background"))
     play_fonts()
 
 
-
-# ---- The fairy and the messenger of the battle field ----
+# ---- the fairy and the messenger of the battle field ----
 
 # Movements in frames of 1/30 s. The fairy's "Idle" loops through its flight;
 # the messenger's "Idle1" loops between its scripts.
@@ -484,48 +417,23 @@ HELP_MESSAGES = [
 ]
 
 
-def add_frames(path, texture, frames):
-    """Adds frames to a sheet written above, laying the whole sheet out again."""
-    with open(os.path.join(ASSETS, path), encoding="utf-8") as f:
-        old = json.load(f)["frames"]
-    merged = {name: tuple(v["rect"][2:4]) for name, v in old.items()}
-    merged.update(frames)
-    write(path, sheet(texture, merged))
-
-
-def set_positions(positions):
-    """Sets entries of the position table, keeping the others in their order
-    and the table's one-entry-a-line form."""
-    path = os.path.join(DATA, "data_pos.json")
-    with open(path, encoding="utf-8") as f:
-        table = json.load(f)
-    table.update(positions)
-    lines = ["  %s: [%d, %d]" % (json.dumps(k), v[0], v[1]) for k, v in table.items()]
-    with open(path, "w", encoding="utf-8") as f:
-        f.write("{\n" + ",\n".join(lines) + "\n}\n")
-
-
 def battle_unit_art(messengers):
     """The fairy's and the messenger's armatures (the messenger's skin bones
-    show skin 0 until the game swaps them), the speech box, the messages and
-    the messenger's place."""
-    write(FAIRY_FILE, armature(base_name(FAIRY_FILE), FAIRY_SIZE, [
+    show skin 0 until the game swaps them) and the messages."""
+    write_armature(FAIRY_FILE, FAIRY_SIZE, [
         {"name": "Body", "position": [40, 35], "displays": ["Fairy/Fairy_Body.png"]},
         {"name": "Wing", "position": [40, 50], "displays": ["Fairy/Fairy_Wing.png"]},
-    ], FAIRY_MOVEMENTS))
+    ], FAIRY_MOVEMENTS)
     skin0 = {b["name"]: b["image"] for b in messengers[0]["Bone"]}
-    write(MESSENGER_FILE, armature(base_name(MESSENGER_FILE), MESSENGER_SIZE, [
+    write_armature(MESSENGER_FILE, MESSENGER_SIZE, [
         {"name": "Body", "position": [70, 80], "displays": ["Messenger/Body.png"]},
         {"name": "Cape", "position": [70, 70], "displays": [skin0["Cape"]]},
         {"name": "Hat", "position": [70, 160], "displays": [skin0["Hat"]]},
-    ], MESSENGER_MOVEMENTS))
-    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", TEXTBOX_IMAGES)
-    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png",
-               dict(FAIRY_IMAGES, **MESSENGER_IMAGES))
+    ], MESSENGER_MOVEMENTS)
     write("data/data_help_message_taiwan.json", {"HelpMonster": {"Message": HELP_MESSAGES}})
-    set_positions(BATTLE_POSITIONS)
 
 
+# ---- the world stage ----
 
 # The world stage's effects: the start ("ready, go"), the boss warning, the
 # win result's particles and the skill icon's last seconds. One "Play"
@@ -533,16 +441,57 @@ def battle_unit_art(messengers):
 WORLD_STAGE_EFFECTS = {900: 45, 901: 60, 550: 30, 106: 30}
 
 
-def world_stage_effects(records):
-    by_index = {r["index"]: r for r in records}
-    for index, frames in sorted(WORLD_STAGE_EFFECTS.items()):
-        record = by_index[index]
-        movements = [(m, frames, False) for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
+# ---- the main battle: monster armatures, the battle effects, the damage font
+# and the battle positions ----
+
+# Monster movements: "Idle" loops; "Start" and "ClickDamaged" return to
+# "Idle" when they complete; the end of "Die" removes the monster.
+MONSTER_MOVEMENTS = [("Start", 10, False), ("Idle", 30, True), ("ClickDamaged", 6, False),
+                     ("Die", 15, False)]
+MONSTER_SIZE = [240, 240]
+# Where the heroes' attack effects land on a monster (bones "Effect1" to
+# "Effect5", one per party slot; 3 and 5 trade places on the field).
+MONSTER_EFFECT_BONES = [[60, 150], [90, 60], [180, 150], [150, 60], [120, 200]]
+# Effects of the battle scene and its monsters (the auto-tap ring, the boss
+# auras), larger than the widgets' and with a glow of their own, and the
+# frames of the lucky drop's sparkle.
+BATTLE_EFFECTS = [11, 14, 15]
+BATTLE_EFFECT_MOVEMENTS = {"Start": (10, False), "Loop": (30, True)}
+BATTLE_EFFECT_SIZE = [260, 260]
+BATTLE_EFFECT_GLOW = "Effect/Glow_Battle.png"
+BATTLE_FRAME_EFFECTS = [981]
+BATTLE_FRAME_SIZE = (80, 80)
+# Design positions of the battle field, [x, y].
+MAIN_BATTLE_POSITIONS = {
+    "Battle_Monster": [930, 380],
+    "Battle_Damage_Font": [930, 560],
+}
+# The damage numbers' bitmap font: digits, the comma and the unit letters.
+DAMAGE_FONT = {"lineHeight": 48, "advance": 28,
+               "glyphs": {",": 10, ".": 10, " ": 12}}
 
 
-# ---- The battle HUD: its effects and widget images ----
+def monster_armatures(monsters):
+    """One file per monster armature: the skin bones of every record that
+    uses it (first image first) and the five effect bones."""
+    files = skins_by_file(monsters)
+    for path in sorted(files):
+        bones = skin_bones(files[path], 120, 80, 60)
+        bones += [empty_bone("Effect%d" % n, position)
+                  for n, position in enumerate(MONSTER_EFFECT_BONES, start=1)]
+        write_armature(path, MONSTER_SIZE, bones, MONSTER_MOVEMENTS)
+
+
+def damage_font():
+    glyphs = dict(DAMAGE_FONT["glyphs"])
+    for c in "0123456789":
+        glyphs.setdefault(c, 28)
+    for c in "abcdefghijklmnopqrstuvwxyz":
+        glyphs.setdefault(c, 24)
+    write("UI/font_damage.fnt", dict(DAMAGE_FONT, glyphs=glyphs))
+
+
+# ---- the battle HUD: its effects and widget images ----
 
 # The effects the HUD parts add by index: the stage buttons' marks (8, 9,
 # 1000), the upgrade spark (37), the stage and boss marks of the monster bar
@@ -558,16 +507,6 @@ HUD_IMAGES = {
 }
 
 
-def hud_art(records):
-    by_index = {r["index"]: r for r in records}
-    for index in HUD_EFFECTS:
-        record = by_index[index]
-        if record["fileType"] != 2:
-            continue
-        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
-    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HUD_IMAGES)
 # ---- the world-boss raid ----
 
 # The raid bosses' armatures, by boss kind (data_worldboss.json names the
@@ -598,7 +537,7 @@ RAID_POSITIONS = {
     "Worldboss_Character4": [190, 130],
     "Worldboss_Character5": [410, 130],
 }
-RAID_AUTO_TAP_POSITION = ("World_Monster", [640, 300])
+RAID_AUTO_TAP_POSITION = {"World_Monster": [640, 300]}
 # Images of the raid layouts (sheet "UI/Brackwater_Raid.plist", which the
 # raid scene loads).
 RAID_IMAGES = {
@@ -611,83 +550,42 @@ RAID_IMAGES = {
 }
 
 
-def raid_art(records, bosses):
+def raid_art(bosses):
     """The raid bosses' armatures with their skins (sheet
-    "Image/WorldBoss.plist"), the raid effects' armatures, the raid
-    layouts' images and the raid's places."""
-    by_index = {r["index"]: r for r in records}
-    skins = {}
-    for boss in bosses:
-        for entry in boss.get("Bone", []):
-            skins.setdefault(boss["FileName"], {}).setdefault(entry["name"], []).append(entry["image"])
+    "Image/WorldBoss.plist") and the raid layouts' sheet."""
+    skins = skins_by_file(bosses)
     frames = {}
     for path in RAID_BOSS_FILES:
         body = "WorldBoss/Body_%s.png" % base_name(path)
         frames[body] = tuple(RAID_BOSS_SIZE)
-        bones = [{"name": "Body", "position": [200, 200], "displays": [body]}]
-        for name, images in sorted(skins.get(path, {}).items()):
-            bones.append({"name": name, "position": [200, 260], "displays": images})
-            for image in images:
-                frames[image] = (120, 120)
-        for name, position in RAID_BOSS_BONES:
-            bones.append({"name": name, "position": position, "display": -1})
-        write(path, armature(base_name(path), RAID_BOSS_SIZE, bones, RAID_BOSS_MOVEMENTS))
-    write("Image/WorldBoss.plist", sheet("Image/WorldBoss.png", frames))
-    for index, length in sorted(RAID_EFFECTS.items()):
-        record = by_index[index]
-        movements = [(m, length, False) for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
-    write("UI/Brackwater_Raid.plist", sheet("UI/Brackwater_Raid.png", RAID_IMAGES))
-    with open(os.path.join(DATA, "data_pos.json"), encoding="utf-8") as f:
-        placed = json.load(f)
-    key, position = RAID_AUTO_TAP_POSITION
-    set_positions(dict(RAID_POSITIONS, **({} if key in placed else {key: position})))
+        skinned = skin_bones(skins.get(path, {}), 200, 260, 0)
+        frames.update({image: (120, 120) for b in skinned for image in b["displays"]})
+        bones = [{"name": "Body", "position": [200, 200], "displays": [body]}] + skinned
+        bones += [empty_bone(name, position) for name, position in RAID_BOSS_BONES]
+        write_armature(path, RAID_BOSS_SIZE, bones, RAID_BOSS_MOVEMENTS)
+    write_sheet(WORLD_BOSS_SHEET, frames)
+    write_sheet(RAID_SHEET, RAID_IMAGES)
 
 
-# ---------------------------------------------------------------------------
-# The shop and the quest page: the fairy-shop and chest effects, the power
-# stone, and the daily-quest, achievement and medal icons the tables name.
+# ---- the shop and the quest page: the fairy-shop and chest effects, the
+# power stone, and the daily-quest, achievement and medal icons the tables
+# name ----
 
 SHOP_QUEST_EFFECTS = [984, 991, 996]
+SHOP_QUEST_IMAGES = {"PowerStone.png": (64, 64)}
 SHOP_QUEST_ICON_SIZE = (96, 96)
+SHOP_QUEST_ICONS = [("data_dailyQuest.json", "daily_quest", "image"),
+                    ("data_achievement.json", "achievement", "Image"),
+                    ("data_achievementWorldboss.json", "achievementWorldboss", "Image")]
 
 
-def shop_quest_art(records):
-    by_index = {r["index"]: r for r in records}
-    for index in SHOP_QUEST_EFFECTS:
-        record = by_index[index]
-        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
-    frames = {"PowerStone.png": (64, 64)}
-    for quest in load("data_dailyQuest.json", "daily_quest"):
-        frames[quest["image"]] = SHOP_QUEST_ICON_SIZE
-    for table, member in (("data_achievement.json", "achievement"),
-                          ("data_achievementWorldboss.json", "achievementWorldboss")):
-        for achievement in load(table, member):
-            frames[achievement["Image"]] = SHOP_QUEST_ICON_SIZE
-    add_frames("Image/Icons_0.plist", "Image/Icons_0.png", frames)
-
-
-# ---- Rebirth, artifacts and the goblin's reward ----
+# ---- rebirth, artifacts and the goblin's reward ----
 
 # One-shot effects by index with their "Play" length in frames: the goblin
 # reward's burst (986), the rebirth (1003) and the artifact box (1004).
 REBIRTH_ARTIFACT_EFFECTS = {986: 20, 1003: 30, 1004: 24}
 ARTIFACT_IMAGE_SIZE = (100, 100)
-
-
-def rebirth_artifact_art(records):
-    by_index = {r["index"]: r for r in records}
-    for index, frames in sorted(REBIRTH_ARTIFACT_EFFECTS.items()):
-        record = by_index[index]
-        movements = [(m, frames, False) for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
-    statues = load("data_statue.json", "Statue")
-    add_frames("Image/Icons_0.plist", "Image/Icons_0.png",
-               {s["Image"]: ARTIFACT_IMAGE_SIZE for s in statues})
+ARTIFACT_IMAGES = [("data_statue.json", "Statue", "Image")]
 
 
 # ---- the world map ----
@@ -695,18 +593,6 @@ def rebirth_artifact_art(records):
 # The world guide's touch indicator and the boss badge of the stage popup.
 WORLD_MAP_EFFECTS = [993]
 WORLD_MAP_IMAGES = {"Txt_Boss.png": (48, 24)}
-
-
-def world_map_art(records):
-    by_index = {r["index"]: r for r in records}
-    for index in WORLD_MAP_EFFECTS:
-        record = by_index[index]
-        if record["fileType"] != 2:
-            continue
-        movements = [(m,) + EFFECT_MOVEMENTS[m] for m in names_of(record["animationName"])]
-        bones = [{"name": "Glow", "position": [45, 45], "displays": ["Effect/Glow_Skill.png"]}]
-        write(record["file"], armature(base_name(record["file"]), EFFECT_SIZE, bones, movements))
-    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", WORLD_MAP_IMAGES)
 
 
 # ---- the mine ----
@@ -728,18 +614,12 @@ MINE_FRAME_SIZE = (80, 80)
 MINE_ICONS = {"Img_Gem_Icon.png": (40, 40), "img_ManaCoin.png": (40, 40)}
 
 
-def mine_art(records):
-    write(MINE_ARMATURE_FILE, armature(base_name(MINE_ARMATURE_FILE), MINE_SIZE, [
+def mine_art():
+    write_armature(MINE_ARMATURE_FILE, MINE_SIZE, [
         {"name": "Gem", "position": [100, 80], "displays": sorted(MINE_ROCK_IMAGES, reverse=True)},
-    ], MINE_MOVEMENTS))
-    by_index = {r["index"]: r for r in records}
-    frames = dict(MINE_ROCK_IMAGES)
-    for index in MINE_FRAME_EFFECTS:
-        record = by_index[index]
-        for n in range(1, record["spriteNum"] + 1):
-            frames["%s%d.png" % (record["file"], n)] = MINE_FRAME_SIZE
-    add_frames("Image/Characters_Effects1.plist", "Image/Characters_Effects1.png", frames)
-    add_frames("Image/Icons_0.plist", "Image/Icons_0.png", MINE_ICONS)
+    ], MINE_MOVEMENTS)
+
+
 # ---- the hero panel of the battle screen ----
 
 # The slot tabs' locked and empty marks, the not-yet-learnable cover of the
@@ -753,10 +633,6 @@ HERO_PANEL_IMAGES = {
 }
 
 
-def hero_panel_art():
-    add_frames("UI/Brackwater_UI1.plist", "UI/Brackwater_UI1.png", HERO_PANEL_IMAGES)
-
-
 # ---- the first-play tutorial ----
 
 # The hero panel slides in from below the screen to its own place (the guide
@@ -765,8 +641,95 @@ def hero_panel_art():
 TUTORIAL_POSITIONS = {"Tutorial_Hero_Pos": [300, -160], "Tutorial_Hero_Ori_Pos": [300, 0]}
 
 
-def tutorial_art():
-    set_positions(TUTORIAL_POSITIONS)
+# ---- each screen's effects, images and places ----
+
+# One row a screen, written in this order (the position table keeps the
+# order in which entries are first set). A row holds:
+#   effects      effect indexes for effect_armatures (a list, or a dict of
+#                one-shot lengths), with `lengths`, `size` and `glow` where
+#                they differ from the widgets' effects;
+#   images       {sheet: {image: size}};
+#   design       [(sheet, size, [(table, member, key), ...])]: the images the
+#                design tables name;
+#   sequences    [(sheet, size, [effect index, ...])]: frame-sequence effects;
+#   positions    entries of the position table, and `position_defaults` set
+#                only where the table has none.
+SCREEN_ART = [
+    # The shared widgets.
+    dict(effects=UI_EFFECTS),
+    # The play field.
+    dict(effects=PLAY_EFFECTS,
+         sequences=[(EFFECT_SHEET, PLAY_FRAME_SIZE, PLAY_FRAME_EFFECTS)]),
+    # The world stage.
+    dict(effects=WORLD_STAGE_EFFECTS),
+    # The fairy and the messenger.
+    dict(images={UI_SHEET: TEXTBOX_IMAGES, EFFECT_SHEET: dict(FAIRY_IMAGES, **MESSENGER_IMAGES)},
+         positions=BATTLE_POSITIONS),
+    # The main battle.
+    dict(effects=BATTLE_EFFECTS, lengths=BATTLE_EFFECT_MOVEMENTS, size=BATTLE_EFFECT_SIZE,
+         glow=BATTLE_EFFECT_GLOW,
+         images={EFFECT_SHEET: {BATTLE_EFFECT_GLOW: tuple(BATTLE_EFFECT_SIZE)}},
+         sequences=[(EFFECT_SHEET, BATTLE_FRAME_SIZE, BATTLE_FRAME_EFFECTS)],
+         positions=MAIN_BATTLE_POSITIONS),
+    # The battle HUD.
+    dict(effects=HUD_EFFECTS, images={UI_SHEET: HUD_IMAGES}),
+    # The world-boss raid.
+    dict(effects=RAID_EFFECTS, positions=RAID_POSITIONS,
+         position_defaults=RAID_AUTO_TAP_POSITION),
+    # The shop and the quest page.
+    dict(effects=SHOP_QUEST_EFFECTS, images={ICON_SHEET: SHOP_QUEST_IMAGES},
+         design=[(ICON_SHEET, SHOP_QUEST_ICON_SIZE, SHOP_QUEST_ICONS)]),
+    # Rebirth and artifacts.
+    dict(effects=REBIRTH_ARTIFACT_EFFECTS,
+         design=[(ICON_SHEET, ARTIFACT_IMAGE_SIZE, ARTIFACT_IMAGES)]),
+    # The world map.
+    dict(effects=WORLD_MAP_EFFECTS, images={UI_SHEET: WORLD_MAP_IMAGES}),
+    # The mine.
+    dict(images={EFFECT_SHEET: MINE_ROCK_IMAGES, ICON_SHEET: MINE_ICONS},
+         sequences=[(EFFECT_SHEET, MINE_FRAME_SIZE, MINE_FRAME_EFFECTS)]),
+    # The hero panel.
+    dict(images={UI_SHEET: HERO_PANEL_IMAGES}),
+    # The tutorial.
+    dict(positions=TUTORIAL_POSITIONS),
+]
+
+
+def screen_art(records, effects=(), lengths=EFFECT_MOVEMENTS, size=EFFECT_SIZE,
+               glow=EFFECT_GLOW, images=None, design=(), sequences=(), positions=None,
+               position_defaults=None):
+    """Writes one row of SCREEN_ART."""
+    effect_armatures(records, effects, lengths, size, glow)
+    frames = {path: dict(added) for path, added in (images or {}).items()}
+    for path, image_size, tables in design:
+        for table, member, key in tables:
+            for record in load(table, member):
+                frames.setdefault(path, {})[record[key]] = image_size
+    for path, frame_size, indexes in sequences:
+        frames.setdefault(path, {}).update(sequence_frames(records, indexes, frame_size))
+    for path in sorted(frames):
+        add_frames(path, frames[path])
+    if positions or position_defaults:
+        set_positions(positions or {}, position_defaults)
+
+
+def main():
+    heroes = load("data_character.json", "Character")
+    weapons = load("data_weapon.json", "Weapon")
+    skills = load("data_activeSkill.json", "Active_Skill")
+    monsters = load("data_monster.json", "Monster")
+    records = load("data_animationObject.json", "AnimationObject")
+    messengers = load("data_helpmonster.json", "HelpMonster")
+
+    hero_armatures(heroes, weapons)
+    base_sheets(heroes, weapons, skills, monsters, records, messengers)
+    play_field_art(heroes)
+    battle_unit_art(messengers)
+    monster_armatures(monsters)
+    damage_font()
+    raid_art(load("data_worldboss.json", "worldboss_data"))
+    mine_art()
+    for row in SCREEN_ART:
+        screen_art(records, **row)
 
 
 if __name__ == "__main__":
