@@ -2,7 +2,7 @@
 // own record in the lobby, the party selection with its slots, immunities,
 // free and paid starts, the raid stat rows and the mastery-grade help, the
 // nickname entry, yesterday's result and the unlock announcement. Every test
-// fails on a missing widget.
+// fails on a missing widget or a missing text key.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -43,7 +43,19 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(MissingChildToasts(), std::vector<std::string>{});
+        EXPECT_EQ(MissingTextToasts(), std::vector<std::string>{});
         BattleScreenTest::TearDown();
+    }
+
+    // The toasts that report a text key missing from the dialog or UI table.
+    std::vector<std::string> MissingTextToasts() const {
+        std::vector<std::string> out;
+        for (const std::string& toast : Toasts()) {
+            if (toast.find("Dialog - Key : ") == 0 || toast.find("UI - Key : ") == 0) {
+                out.push_back(toast);
+            }
+        }
+        return out;
     }
 
     // The game clock at that many seconds before the next day.
@@ -82,7 +94,8 @@ protected:
     }
     // Today's boss: a raid boss with that immunity.
     void SetBoss(int immune) {
-        fixture::AddRaidBoss(gd(), 2, 1, immune);
+        // Named like the sample's only raid boss, whose name the texts hold.
+        fixture::AddRaidBoss(gd(), 2, 1, immune).bossindex = 1;
         gd().boss = 2;
     }
     // The battle with the world map's raid panel open on the lobby.
@@ -242,6 +255,60 @@ TEST_F(RaidTest, RankingRowsShowMedalsForTheTopThreeAndNumbersBelowAndTheOwnPlac
     EXPECT_EQ(TextAt(yesterday[0], "Txt_UserName"), "");
     EXPECT_EQ(TextAt(yesterday[0], "Txt_TryValue"), "0");
     EXPECT_EQ(TextAt(yesterday[0], "Txt_DamageValue"), Number(-1).getString());
+}
+
+TEST_F(RaidTest, YesterdaysTabShowsItsTopTenByPlaceAndYesterdaysOwnRecord) {
+    StartBattle();
+    for (int place = 1; place <= 10; ++place) {
+        gd().SetYesterRanker(place, "Yester" + std::to_string(place), 10 - place,
+                             Number(20000 - place * 100));
+    }
+    account->damage = Number(1234);
+    account->trycount = 5;
+    account->rank = 7;
+    account->rankgrade = 12.5f;
+    // Today's record differs, so the tabs tell apart.
+    account->rankingDamage = Number(99);
+    account->daily_worldboss = 1;
+    account->ranking = 30;
+    account->ranking_grade = 40.0f;
+    Raid* raid = OpenRaid();
+    ASSERT_NE(raid, nullptr);
+    Lobby* lobby = raid->mainPanel;
+    ClearSounds();
+    ASSERT_TRUE(Tap(At(lobby, "CheckBox_YesterdayRank")));
+    EXPECT_EQ(lobby->getRankType(), Lobby::Yesterday);
+    EXPECT_EQ(RaidSounds(), std::vector<int>{2});
+    EXPECT_TRUE(Shown(At(lobby, "Pnl_YesterdayRank")));
+    EXPECT_FALSE(Shown(At(lobby, "Pnl_TodayRank")));
+    EXPECT_FALSE(Shown(At(lobby, "Pnl_MedalRank")));
+    EXPECT_EQ(TextAt(lobby, "Pnl_YesterdayRank/Txt_DamageValue"), Number(1234).getString());
+    EXPECT_EQ(TextAt(lobby, "Pnl_YesterdayRank/Txt_TryValue"), "5");
+    EXPECT_EQ(TextAt(lobby, "Pnl_YesterdayRank/Txt_RankValue"), "7(12.50%)");
+    EXPECT_EQ(TextAt(lobby, "Pnl_YesterdayRank/Txt_Damage"), doc().getDataUiString("AccuDmg"));
+    EXPECT_EQ(TextAt(lobby, "Pnl_YesterdayRank/Txt_Try"), doc().getDataUiString("ChallengeCount"));
+
+    const Lobby::RankPanel& yesterday = lobby->ranks[Lobby::Yesterday];
+    ASSERT_EQ(yesterday.rows.size(), 10u);
+    ASSERT_EQ(yesterday.list->getItems().size(), 10u);
+    const char* const tiers[] = {"Pnl_Rank_Gold", "Pnl_Rank_Silver", "Pnl_Rank_Bronze",
+                                 "Pnl_Rank_Others"};
+    for (int place = 1; place <= 10; ++place) {
+        SCOPED_TRACE(place);
+        // The list holds the rows in place order.
+        EXPECT_EQ(yesterday.list->getItem(place - 1), yesterday.rows[place - 1]->widget);
+        Lobby::WorldBossDamageList* row = yesterday.rows[place - 1];
+        const std::string shownTier = tiers[place <= 3 ? place - 1 : 3];
+        for (const char* tier : tiers) {
+            EXPECT_EQ(Shown(At(row, tier)), shownTier == tier) << tier;
+        }
+        EXPECT_EQ(TextAt(row, "Pnl_Rank_Others/Txt_Rank"), std::to_string(place));
+        EXPECT_EQ(TextAt(row, "Txt_UserName"), "Yester" + std::to_string(place));
+        EXPECT_EQ(TextAt(row, "Txt_DamageValue"), Number(20000 - place * 100).getString());
+        EXPECT_EQ(TextAt(row, "Txt_TryValue"), std::to_string(10 - place));
+        EXPECT_EQ(TextAt(row, "Txt_Damage"), doc().getDataUiString("AccuDmg"));
+        EXPECT_EQ(TextAt(row, "Txt_Try"), doc().getDataUiString("ChallengeCount"));
+    }
 }
 
 TEST_F(RaidTest, TabsShowOnePanelAtATimeAndTheLobbyComesBackOnTodaysTab) {
@@ -459,6 +526,18 @@ TEST_F(RaidTest, TheChosenHerosRaidStatsShowOneRowPerValueAboveZero) {
     EXPECT_EQ(rows(),
               (std::vector<std::pair<std::string, std::string>>{
                   {label(0), "1"}, {label(6), "2.5%"}, {label(24), "100%"}, {label(26), "2.50%"}}));
+
+    // The raid's own kinds have labels too.
+    hero->raidStats->skillPercent = 12.5f;
+    hero->raidStats->mastery17Value = 7;
+    Frames(1);
+    const auto shown = rows();
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[3], (std::pair<std::string, std::string>{label(25), "12.5%"}));
+    EXPECT_EQ(shown[5], (std::pair<std::string, std::string>{label(27), "0.70%"}));
+    for (const auto& row : shown) {
+        EXPECT_NE(row.first, "") << row.second;
+    }
 }
 
 TEST_F(RaidTest, TheHelpPopupListsEachMasteryGradeInItsOwnFormat) {
@@ -485,6 +564,9 @@ TEST_F(RaidTest, TheHelpPopupListsEachMasteryGradeInItsOwnFormat) {
     EXPECT_EQ(TextAt(help->rows[3], "Txt_Value1"), "x1.5");
     EXPECT_EQ(TextAt(help->rows[10], "Txt_Value1"), "1.50%");
     EXPECT_EQ(TextAt(help->rows[0], "Txt_Value5"), "10.0%");
+    for (size_t type = 0; type < help->rows.size(); ++type) {
+        EXPECT_NE(TextAt(help->rows[type], "Txt_StatName"), "") << type;
+    }
     Back();
     EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::Help));
 }
@@ -700,39 +782,103 @@ TEST_F(RaidTest, TheRewardTableHidesTheZeroPartsOfEachGrade) {
 
 TEST_F(RaidTest, TheUnlockAnnouncementShowsOnceAndItsConfirmOpensTheWorldMap) {
     StartBattle();
-    account->stage_lv = 198;
-    Frames(1);
+    auto reach199 = [this] {
+        account->stage_lv = 198;
+        Frames(1);
+        account->stage_lv = 199;
+        Frames(1);
+    };
+    // A player who has been reborn knows the raid: no announcement.
+    account->rebirth_num = 1;
+    reach199();
+    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
     ASSERT_FALSE(doc().GetTutoWorldbossLocalSave());
-    account->stage_lv = 199;
-    Frames(1);
+
+    account->rebirth_num = 0;
+    ClearSounds();
+    reach199();
     ASSERT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
     EXPECT_TRUE(doc().GetTutoWorldbossLocalSave());
-    Back();  // does nothing while the announcement shows
-    EXPECT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
-    eng::Widget* confirm = nullptr;
+    EXPECT_EQ(RaidSounds(), std::vector<int>{15});
+    eng::Widget* notice = nullptr;
     for (eng::Node* child : layer->getRootWidget()->getChildren()) {
         auto* w = dynamic_cast<eng::Widget*>(child);
         if (w != nullptr && w->getName() == "BossRaidUnlock") {
-            confirm = eng::FindWidgetByPath(w, "Main/Btn_Confirm");
+            notice = w;
         }
     }
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_TRUE(Tap(confirm));
-    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
-    Frames(6);  // the menu's page switch
-    AnswerWaits();
-    EXPECT_NE(dynamic_cast<World*>(layer->getMainMenu()->getOpenPage()), nullptr);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getLocalZOrder(), 4);
+    EXPECT_EQ(TextOf(eng::FindWidgetByPath(notice, "Main/Txt_Get_0")),
+              doc().getDataUiString("UnlockedRaid"));
+    // The back key does nothing while the announcement shows: no exit dialog either.
+    eng::PressBackKey();
     Frames(12);
-    Back();  // the back key works again: the page closes
-    Frames(12);
+    EXPECT_TRUE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    EXPECT_TRUE(Shown(notice));
+    EXPECT_EQ(layer->getCommonPopup(), nullptr);
     EXPECT_EQ(layer->getMainMenu()->getOpenPage(), nullptr);
 
-    // Once per device.
-    account->stage_lv = 198;
-    Frames(1);
-    account->stage_lv = 199;
-    Frames(1);
+    ClearSounds();
+    ASSERT_TRUE(Tap(eng::FindWidgetByPath(notice, "Main/Btn_Confirm")));
     EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+    EXPECT_EQ(RaidSounds().back(), 2);
+    Frames(6);  // the menu's page switch
+    AnswerWaits();
+    auto* world = dynamic_cast<World*>(layer->getMainMenu()->getOpenPage());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->getMenuState(), World::ModeSelect);
+    Frames(12);
+    // The back key works again: it closes the page.
+    eng::PressBackKey();
+    Frames(12);
+    EXPECT_EQ(layer->getMainMenu()->getOpenPage(), nullptr);
+    EXPECT_EQ(layer->getCommonPopup(), nullptr);
+
+    // Once per device.
+    reach199();
+    EXPECT_FALSE(layer->GetPopupChecker(PopupCheckerSlot::TutorialNotice));
+}
+
+TEST_F(RaidTest, TheLobbysRewardAndNicknameButtonsOpenTheirPopupsAndTheBackKeyClosesThem) {
+    struct Case {
+        const char* button;  // in the lobby
+        int flag;
+        UIRoot* (*popup)(BattleUILayer*);
+        const char* title;  // in the popup
+        const char* text;   // its UI text
+    };
+    const Case cases[] = {
+        {"Btn_ViewReward", PopupCheckerSlot::WorldbossReward,
+         [](BattleUILayer* l) -> UIRoot* { return l->popupWorldbossReward; },
+         "Main/Panel/Txt_RaidResult", "RankReward"},
+        {"Pnl_NickName/Btn_MyNickName", PopupCheckerSlot::WorldbossNickName,
+         [](BattleUILayer* l) -> UIRoot* { return l->popupWorldbossNickName; },
+         "Main/Txt_NickNameSetting", "NickNameSet"},
+    };
+    Raid* raid = OpenRaid();
+    ASSERT_NE(raid, nullptr);
+    ClearQueue();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClearSounds();
+        ASSERT_TRUE(Tap(At(raid->mainPanel, c.button)));
+        UIRoot* popup = c.popup(layer);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(layer->GetPopupChecker(c.flag));
+        EXPECT_TRUE(OnLayer(popup));
+        EXPECT_EQ(popup->widget->getLocalZOrder(), 10);
+        EXPECT_EQ(RaidSounds(), (std::vector<int>{15, 2}));  // the popup's, then the button's
+        EXPECT_EQ(TextAt(popup, c.title), doc().getDataUiString(c.text));
+        EXPECT_EQ(raid->getState(), Raid::Lobby);
+        eng::PressBackKey();
+        Frames(12);
+        EXPECT_FALSE(layer->GetPopupChecker(c.flag));
+        EXPECT_EQ(c.popup(layer), nullptr);
+        // The lobby is left open behind it.
+        EXPECT_EQ(world_->getMenuState(), World::BossRaid);
+    }
+    EXPECT_TRUE(QueuedActions().empty());  // the nickname closed by its cancel sends nothing
 }
 
 TEST_F(RaidTest, TheConceptPopupOpensFromTheInfoButtonAndTheBackKeyClosesIt) {
