@@ -4,6 +4,11 @@
 // heroes placed (every slot open), a boss the party cannot beat, the scene
 // run for 30 frames. The scene's requests stay queued (nothing is sent).
 // The singletons it made are freed with it.
+//
+// By default the scene becomes the document's current one after it entered,
+// so its layer finds no battle scene on entering: it sends nothing and the
+// monster part of its HUD stays idle. `Current::BeforeEnter` gives the
+// game's order (the layer holds its scene, sends and updates all of it).
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -31,11 +36,15 @@ namespace benchbattle {
 constexpr int kUnits = 5;
 constexpr int kBossStage = 5;
 
+// When the scene is made the document's current one.
+enum class Current { AfterEnter, BeforeEnter };
+
 class Battle {
 public:
     // `prepare` changes the loaded design and account before the game data
-    // is initialised (more records, more money).
-    explicit Battle(const char* bench, const std::function<void(GameData&)>& prepare = {})
+    // is initialised (more records, more money, the document's clock).
+    explicit Battle(const char* bench, const std::function<void(GameData&)>& prepare = {},
+                    Current current = Current::AfterEnter)
         : bench(bench) {
         eng::SetLogSink([](const std::string&) {});
         SetReportSink([](const std::string&) {});
@@ -96,8 +105,13 @@ public:
         director.getScheduler().unscheduleUpdate(static_cast<const void*>(Network::getInstance()));
 
         scene = BattleScene::create();
+        if (current == Current::BeforeEnter) {
+            doc->SetScene(scene, SceneType::Battle);
+        }
         director.runWithScene(scene);
-        doc->SetScene(scene, SceneType::Battle);
+        if (current == Current::AfterEnter) {
+            doc->SetScene(scene, SceneType::Battle);
+        }
         director.stepFrames(30);  // heroes placed, the boss on the field
     }
     ~Battle() {

@@ -51,7 +51,9 @@ BattleUILayer::MenuCharacter* OpenPage(Battle& battle) {
     layer->getMainMenu()->PopupOpen(BattleUILayer::MainMenu::Hero, false);
     auto* page = dynamic_cast<BattleUILayer::MenuCharacter*>(layer->getMainMenu()->getOpenPage());
     eng::Director::Instance().stepFrames(10);
-    if (page == nullptr || page->order == nullptr ||
+    // The detail view shows the selected hero, so the frame pays for it.
+    if (page == nullptr || page->order == nullptr || page->inner == nullptr ||
+        page->inner->widget == nullptr || page->hero == nullptr ||
         page->order->rows.size() != static_cast<size_t>(kHeroes)) {
         return nullptr;
     }

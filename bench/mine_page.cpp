@@ -4,134 +4,66 @@
 // frame with the page open on 10 crewed mines digging (budget 333
 // microseconds). The scene's requests stay queued (nothing is sent).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
+#include <ctime>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "app/document.h"
-#include "app/json_helper.h"
 #include "app/network.h"
 #include "app/server_action.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_mine.h"
-#include "bench/bench_files.h"
-#include "core/data_manager.h"
+#include "bench/bench_battle.h"
 #include "core/game_data.h"
-#include "core/report.h"
 #include "engine/director.h"
-#include "engine/file_utils.h"
-#include "engine/log.h"
-#include "engine/scheduler.h"
-#include "engine/sprite_frame_cache.h"
-#include "play/battle_scene.h"
 
 namespace {
 
-constexpr int kUnits = 5;
-constexpr int kBossStage = 5;
+using benchbattle::Battle;
+
 constexpr int kMines = 10;
 constexpr int kFromLevel = 500;
 constexpr int kLevelsAway = 100;
 constexpr int kCrewSeats = 5;
 constexpr int kNow = 1700000000;
 
-std::string ReadFile(const std::string& path) {
-    return benchfiles::ReadFile("bench_mine_page", path);
+// A fixed clock, ten design mines (the sample's four and six more like its
+// first), and the heroes the shared set-up left out of the battle as their
+// crews.
+void CrewMines(GameData& gd) {
+    Document::getInstance()->SetClock([] { return static_cast<std::time_t>(kNow); });
+    const Share::Mine first = *gd.shareData.mines.begin()->second;
+    for (int mine = 1; mine <= kMines; ++mine) {
+        if (gd.shareData.mines.count(mine) == 0) {
+            auto record = std::make_unique<Share::Mine>(first);
+            record->index = mine;
+            record->type = mine % 2;
+            gd.shareData.mines[mine] = std::move(record);
+        }
+    }
+    int crewed = 0;
+    for (const auto& entry : gd.shareData.characters) {
+        const Resource::Character* held = gd.getRCharacterData(entry.first);
+        if (held != nullptr && held->place == Resource::CHARACTER_PLACE_BATTLE) {
+            continue;
+        }
+        const int mine = crewed % kMines + 1;
+        const int seat = crewed / kMines + 1;
+        if (seat > kCrewSeats) {
+            break;
+        }
+        ++crewed;
+        gd.SetCharacterData(2000 + crewed, entry.first, 1, Resource::CHARACTER_PLACE_MINE,
+                            mine * 10 + seat, 0, 0);
+    }
 }
 
-struct Battle {
-    Battle() {
-        eng::SetLogSink([](const std::string&) {});
-        SetReportSink([](const std::string&) {});
-        eng::Director& director = eng::Director::Instance();
-        director.reset();
-        director.setPacing(eng::Director::Pacing::kAsFastAsPossible);
-        char folder[] = "/tmp/bench_mine_XXXXXX";
-        writable = ::mkdtemp(folder);
-        eng::FileUtils& files = eng::FileUtils::Instance();
-        files.SetWritablePath(writable);
-        files.SetResourceRoot(std::string(BW_SOURCE_DIR) + "/assets");
-        files.SetSearchPaths({});
-        files.WriteStringToFile(
-            writable + "/ShareData.json",
-            ReadFile(std::string(BW_SOURCE_DIR) + "/server/seed/ShareData.json"));
-
-        Document* doc = Document::getInstance();
-        doc->parseData();
-        doc->SetClock([] { return static_cast<std::time_t>(kNow); });
-        DataManager* data = DataManager::getInstance();
-        data->ParseLocalData();
-        data->ParseShareData();
-
-        GameData* gd = GameData::getInstance();
-        gd->SetUserUUID(100001);
-        Resource::Account& account = *gd->resourceData.account;
-        account.tutorial_progress = 100;
-        account.stage_lv = kBossStage;
-        account.max_stage_lv = kBossStage;
-        account.progress_stage = kBossStage;
-        account.click_lv = 1;
-        account.money_lv = 1;
-        account.rebirth_num = 1;  // every slot open
-        // Ten design mines: the sample's four and six more like its first.
-        const Share::Mine first = *gd->shareData.mines.begin()->second;
-        for (int mine = 1; mine <= kMines; ++mine) {
-            if (gd->shareData.mines.count(mine) == 0) {
-                auto record = std::make_unique<Share::Mine>(first);
-                record->index = mine;
-                record->type = mine % 2;
-                gd->shareData.mines[mine] = std::move(record);
-            }
-        }
-        // The first five heroes fight; the others make up the mine crews.
-        int slot = 0;
-        int crewed = 0;
-        for (const auto& entry : gd->shareData.characters) {
-            if (slot < kUnits && entry.second->type == 0) {
-                ++slot;
-                gd->SetCharacterData(1000 + slot, entry.first, 1, Resource::CHARACTER_PLACE_BATTLE,
-                                     slot, 0, 0);
-                continue;
-            }
-            const int mine = crewed % kMines + 1;
-            const int seat = crewed / kMines + 1;
-            if (seat > kCrewSeats) {
-                break;
-            }
-            ++crewed;
-            gd->SetCharacterData(2000 + crewed, entry.first, 1, Resource::CHARACTER_PLACE_MINE,
-                                 mine * 10 + seat, 0, 0);
-        }
-        gd->InitData();
-        if (gd->shareData.stages.count(kBossStage) != 0) {
-            gd->shareData.stages[kBossStage]->hp = Number(9999999, 10);
-        }
-        for (const char* sheet :
-             {"UI/Brackwater_UI1.plist", "Image/Icons_0.plist", "Image/Characters_Effects0.plist",
-              "Image/Characters_Effects1.plist", "Image/Monsters1.plist",
-              "Image/Monsters2.plist"}) {
-            eng::SpriteFrameCache::Instance().addSpriteFramesWithFile(sheet);
-        }
-        doc->LoadFontData();
-        director.getScheduler().unscheduleUpdate(static_cast<const void*>(Network::getInstance()));
-
-        scene = BattleScene::create();
-        doc->SetScene(scene, SceneType::Battle);  // current before it enters: the layer sends
-        director.runWithScene(scene);
-        director.stepFrames(30);
-    }
-    ~Battle() {
-        delete Network::net;
-        delete JSONHelper::helper;
-        delete DataManager::dataManager;
-        delete Document::doc;
-        delete GameData::gameData;
-        eng::Director::Instance().reset();
-        std::system(("rm -rf " + writable).c_str());
-    }
+// The battle with the mines' crews; its layer sends, so the scene is the
+// current one before it enters.
+struct MineBattle : Battle {
+    MineBattle() : Battle("bench_mine_page", CrewMines, benchbattle::Current::BeforeEnter) {}
 
     // Every design mine open at the level with the rock full, its crew's DPS,
     // last stored `away` seconds ago, as the mine answer leaves them.
@@ -151,9 +83,6 @@ struct Battle {
         gd->SetCurrentTime(kNow);
         gd->DependMineData();
     }
-
-    std::string writable;
-    BattleScene* scene = nullptr;
 };
 
 // The seconds a crew takes for the rock it works on and the next `levels`
@@ -167,7 +96,7 @@ float AwayFor(const Resource::Mine& mine, int levels, float interval) {
 }
 
 void BM_MineCatchUp(benchmark::State& state) {
-    Battle battle;
+    MineBattle battle;
     BattleUILayer* layer = battle.scene->uiLayer;
     if (layer == nullptr) {
         state.SkipWithError("no battle layer");
@@ -176,7 +105,7 @@ void BM_MineCatchUp(benchmark::State& state) {
     GameData* gd = GameData::getInstance();
     const float interval =
         static_cast<float>(Document::getInstance()->getDataDoubleValue(0, "Mine_Spawn_Interval"));
-    Battle::StoreMines(kFromLevel, 0);
+    MineBattle::StoreMines(kFromLevel, 0);
     // Crews that take 30 s for the rock of level 600, and were away as long
     // as their 100 levels took.
     for (int mine = 1; mine <= kMines; ++mine) {
@@ -217,7 +146,7 @@ void BM_MineCatchUp(benchmark::State& state) {
 BENCHMARK(BM_MineCatchUp)->Unit(benchmark::kMicrosecond);
 
 void BM_MinePageFrame(benchmark::State& state) {
-    Battle battle;
+    MineBattle battle;
     BattleUILayer* layer = battle.scene->uiLayer;
     BattleUILayer::MainMenu* menu = layer != nullptr ? layer->getMainMenu() : nullptr;
     if (menu == nullptr) {
@@ -229,7 +158,7 @@ void BM_MinePageFrame(benchmark::State& state) {
     menu->OpenImmediately(true);
     menu->PopupOpen(BattleUILayer::MainMenu::Mine, false);
     // The mine answer.
-    Battle::StoreMines(kFromLevel, 60);
+    MineBattle::StoreMines(kFromLevel, 60);
     layer->ServerWait(false, ServerAction::Get_MineData, nullptr, 2);
     auto* page = dynamic_cast<BattleUILayer::MenuMine*>(menu->getOpenPage());
     director.stepFrames(5);
