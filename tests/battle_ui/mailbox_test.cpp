@@ -11,6 +11,7 @@
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/menu_post.h"
 #include "support/battle_screen_fixture.h"
+#include "ui/common_popups.h"
 
 namespace {
 
@@ -138,6 +139,39 @@ TEST_F(MailboxTest, EachRewardKindShowsItsLineAndPicture) {
     }
 }
 
+TEST_F(MailboxTest, TheRewardPopupShowsEachKindsLineAndPicture) {
+    const int hero = gd().shareData.characters.begin()->first;
+    const Share::Character* design = gd().getCharacterData(hero);
+    ASSERT_NE(design, nullptr);
+    struct Case {
+        int kind;
+        int data;
+        std::string line;
+        bool picture;
+    };
+    const Case cases[] = {
+        {0, 0, "Gems X 3", true},
+        {2, hero, design->name + " Soul Stone X 3", true},
+        {8, 0, "Power stone X 3", true},
+        {9, 0, "", false},
+    };
+    StartBattle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        layer->CreatePopupPostReward(c.kind, c.data, 3);
+        Frames(10);
+        auto* popup =
+            dynamic_cast<BattleUILayer::PopupPost*>(layer->getRegistryPopup(PopupType::Post));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(Text(popup->widget, "Main/Txt_Content"), c.line);
+        EXPECT_EQ(eng::FindWidgetByPath(popup->widget, "Main/Img_Pos")->getChildrenCount() > 0,
+                  c.picture);
+        ASSERT_TRUE(Tap(popup->confirm));
+        Frames(30);
+        EXPECT_EQ(layer->getRegistryPopup(PopupType::Post), nullptr);
+    }
+}
+
 TEST_F(MailboxTest, ReceivingSendsTheRewardShowsThePopupAndRebuildsTheRows) {
     StartBattle();
     Post* page = OpenMailbox([this] {
@@ -191,7 +225,11 @@ TEST_F(MailboxTest, ReceivingAHeroShowsItsAnnouncementNotThePopup) {
     layer->ServerWait(false, ServerAction::Post_Reward, nullptr, 2);
     Frames(1);
     EXPECT_EQ(layer->getRegistryPopup(PopupType::Post), nullptr);
-    EXPECT_NE(layer->eventGet, nullptr);
+    // The announcement names the hero received.
+    auto* shown = dynamic_cast<EventGet*>(layer->eventGet);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->name, nullptr);
+    EXPECT_EQ(shown->name->getString(), gd().getCharacterData(id)->name);
 }
 
 TEST_F(MailboxTest, TheGemButtonOpensTheShopAndExitClosesThePage) {

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/json_helper.h"
+#include "app/native_call.h"
 #include "battle_ui/menu_setting.h"
 #include "core/config.h"
 #include "engine/layout_animation.h"
+#include "platform/native_entry_points.h"
 #include "support/battle_screen_fixture.h"
 
 namespace {
@@ -26,7 +28,13 @@ protected:
         for (const std::string& toast : MissingChildToasts()) {
             ADD_FAILURE() << toast;
         }
+        plat::SetNativeEntryPoints(plat::NativeEntryPoints{});
         BattleScreenTest::TearDown();
+    }
+    // The platform's sign-in succeeds and its answer reaches the app.
+    void SignInSucceeds() {
+        InstallNativeCallbacks();
+        platform_.ScriptSignIn(plat::SignInAnswer::Success("g-77", "token"));
     }
     template <class Page>
     Page* Open(int type) {
@@ -150,6 +158,15 @@ TEST_F(SettingsRankingTest, TheFrameAfterASignInShowsTheSignedInButton) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->loginGoogle->isEnabled());
     EXPECT_FALSE(page->loginGoogleDone->isEnabled());
+    // The sign-in button: the platform signs in and the server hears of it.
+    SignInSucceeds();
+    ClearQueue();
+    ASSERT_TRUE(Tap(page->widget, "Main/Btn_Login_Google"));
+    EXPECT_EQ(platform_.Count("GooglePlusLogin"), 1);
+    Frames(1);
+    EXPECT_NE(Body(ServerAction::Change_Native_Login).find("g-77"), std::string::npos);
+    EXPECT_TRUE(page->loginGoogle->isEnabled()) << "until the games service connects";
+    layer->ServerWait(false, ServerAction::Change_Native_Login, nullptr, 0);
     platform_.ScriptGamesService(true);
     Frames(1);
     EXPECT_FALSE(page->loginGoogle->isEnabled());
@@ -172,6 +189,39 @@ TEST_F(SettingsRankingTest, SignedOutTheRankingAsksToSignInAndShowsNoBoard) {
     EXPECT_NE(layer->getCommonPopup(), nullptr);
     EXPECT_TRUE(CallsOf("submitScoreToLeaderboard").empty());
     EXPECT_TRUE(CallsOf("openLeaderboardUI").empty());
+}
+
+TEST_F(SettingsRankingTest, TheRankingsSignInPromptSignsInOnOkAndDoesNothingOnCancel) {
+    StartBattle();
+    Ranking* page = Open<Ranking>(Menu::Rank);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(layer->getCommonPopup(), nullptr);
+    Frames(10);
+    ASSERT_TRUE(eng::TapWidget(layer->getCommonPopup()->cancelButton));
+    Frames(10);
+    EXPECT_EQ(layer->getCommonPopup(), nullptr);
+    EXPECT_EQ(platform_.Count("GooglePlusLogin"), 0);
+
+    // A board asks again; OK signs in, and once the games service is there
+    // a board tap asks nothing and shows the board.
+    SignInSucceeds();
+    ASSERT_TRUE(Tap(page->widget, "Main/Pnl_BattleStage/Btn_GoLeaderboard"));
+    ASSERT_NE(layer->getCommonPopup(), nullptr);
+    EXPECT_EQ(DialogText(layer->getCommonPopup()), doc().getDataDialogString("NativeLoginMsg"));
+    Frames(10);
+    ClearQueue();
+    ASSERT_TRUE(eng::TapWidget(layer->getCommonPopup()->okButton));
+    EXPECT_EQ(platform_.Count("GooglePlusLogin"), 1);
+    Frames(2);  // the platform's answer, then the app's own post of it
+    EXPECT_EQ(QueuedActions(), std::vector<int>({ServerAction::Change_Native_Login}));
+    layer->ServerWait(false, ServerAction::Change_Native_Login, nullptr, 0);
+    Frames(10);
+    platform_.ScriptGamesService(true);
+    platform_.ClearCalls();
+    ASSERT_TRUE(Tap(page->widget, "Main/Pnl_BattleStage/Btn_GoLeaderboard"));
+    EXPECT_EQ(layer->getCommonPopup(), nullptr);
+    EXPECT_EQ(CallsOf("submitScoreToLeaderboard").size(), 2u);
+    EXPECT_EQ(CallsOf("openLeaderboardUI").size(), 1u);
 }
 
 TEST_F(SettingsRankingTest, SignedInTheStageAndTapTotalGoToTheirBoardsThenTheBoardOpens) {

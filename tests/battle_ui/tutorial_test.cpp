@@ -206,32 +206,108 @@ TEST_F(TutorialTest, AScriptThatCannotBePlayedIsRefused) {
 }
 
 TEST_F(TutorialTest, NamesResolveToTheFirstPanelOrIndicatorAndAnUnknownNameIsSkipped) {
-    Start(Script({Action({Event(0, 0, "Touchable_Nowhere", "Pos_Nowhere"),
-                          Event(0, 0, "Pos_Indicate_Menu", "Pos_Indicate_ExpandButton")}),
-                  kFinal}));
+    // The first event names a panel and an indicator that do not exist, beside
+    // the boss-lost panel the player touches to go on.
+    const std::string lost =
+        R"({"Inter": [{"InterData": "Touchable_Nowhere", "Pos": "Pos_Nowhere", "Ani": 993},
+                      {"InterData": "Touchable_BossLoseExplain"}], "ETCType": 0})";
+    Start(Script({Action({lost, Event(0, 0, "Pos_Indicate_Menu", "Pos_Indicate_ExpandButton")}),
+                  Hold(), kFinal}));
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(tutorial->FindIndexFromWidget("Pos_Indicate_ExpandButton"), 3);
     EXPECT_EQ(tutorial->FindWidgetFromName("Pos_Indicate_ExpandButton"), tutorial->indicators[3]);
     EXPECT_EQ(tutorial->FindIndexFromWidget("Touchable_Menu"), 11);
     EXPECT_EQ(tutorial->FindIndexFromWidget("Touchable_Nowhere"), -1);
     EXPECT_EQ(tutorial->FindWidgetFromName("Pos_Nowhere"), nullptr);
-    // The first event names nothing: no panel shows, nothing breaks.
-    EXPECT_TRUE(ShownPanels().empty());
+    // The unknown names show nothing and put no effect anywhere.
+    EXPECT_EQ(ShownPanels(), std::vector<int>({7}));
+    for (int i = 0; i < Tutorial::kPanelCount; ++i) {
+        EXPECT_TRUE(Effects(tutorial->indicators[i]).empty()) << i;
+    }
     EXPECT_TRUE(Blocked());
-    // The next event: an indicator's name shows its panel; the shared name
+    ConfirmNotice();
+
+    // The touch moves on: removing the first event's effects skips the
+    // unknown indicator. An indicator's name shows its panel; the shared name
     // puts the effect on panel 3's indicator.
-    tutorial->currentEvent = 1;
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::BossLoseExplain]));
     Frames(1);
     EXPECT_EQ(ShownPanels(), std::vector<int>({11}));
     EXPECT_EQ(Effects(tutorial->indicators[3]), std::vector<int>({993}));
     for (int i : {6, 7}) {
         EXPECT_TRUE(Effects(tutorial->indicators[i]).empty()) << i;
     }
-    // Past the last event the unknown names of the one before are skipped
-    // again when its effects go.
-    tutorial->currentEvent = 2;
+    // The last event's touch: its effect goes with the step.
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::Menu]));
     Frames(1);
+    EXPECT_TRUE(ShownPanels().empty());
     EXPECT_TRUE(Effects(tutorial->indicators[3]).empty());
+    EXPECT_EQ(tutorial->currentStep, 1);
+}
+
+// The frame each start, check and advance happens in: a touch or a counter
+// moves the script on, and the screen follows on the next frame.
+TEST_F(TutorialTest, EachStartCheckAndAdvanceHappensInItsOwnFrame) {
+    account->stage_lv = account->max_stage_lv = 1;
+    Start(Script({Action({Event(0, 0, "Touchable_BossLoseExplain")}), Wait(2, 0),
+                  Action({Event(8, 0, "Touchable_HeroArrange", "Pos_Indicate_HeroArrange"),
+                          Event(0, 0, "Touchable_Menu")}),
+                  kFinal}));
+    ASSERT_NE(tutorial, nullptr);
+    // The first frame started the action step and showed its first event.
+    EXPECT_EQ(tutorial->shownStep, 0);
+    EXPECT_EQ(tutorial->shownEvent, 0);
+    EXPECT_EQ(ShownPanels(), std::vector<int>({7}));
+    ConfirmNotice();
+    EXPECT_EQ(ShownPanels(), std::vector<int>({7})) << "nothing moves without a touch";
+
+    // The touch advances the event; the screen changes on the next frame.
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::BossLoseExplain]));
+    EXPECT_EQ(tutorial->currentEvent, 1);
+    EXPECT_EQ(ShownPanels(), std::vector<int>({7}));
+    // Past the last event: the panels hide and the step index moves, but the
+    // next step has not started.
+    Frames(1);
+    EXPECT_TRUE(ShownPanels().empty());
+    EXPECT_EQ(tutorial->currentStep, 1);
+    EXPECT_EQ(tutorial->shownStep, 0);
+    // The wait step starts and, its condition already met, ends in one frame.
+    Frames(1);
+    EXPECT_EQ(tutorial->shownStep, 1);
+    EXPECT_EQ(tutorial->currentStep, 2);
+    EXPECT_FALSE(Blocked()) << "a wait step plays freely";
+
+    // The action step starts; its first event's start runs twice in this
+    // frame (the step's start, then the panel's), with one result: one slide
+    // of the hero panel, one pointer effect, the blocker.
+    Frames(1);
+    EXPECT_EQ(tutorial->shownStep, 2);
+    EXPECT_EQ(tutorial->shownEvent, 0);
+    EXPECT_EQ(account->tutorial_progress, Tutorial::kProgressHeroPanel);
+    eng::Widget* heroes = layer->mainCharacter->widget;
+    EXPECT_EQ(heroes->getNumberOfRunningActions(), 1u);
+    EXPECT_TRUE(heroes->isEnabled());
+    EXPECT_EQ(ShownPanels(), std::vector<int>({8}));
+    EXPECT_EQ(Effects(tutorial->indicators[Tutorial::HeroArrange]), std::vector<int>({993}));
+    EXPECT_TRUE(Blocked());
+    // Kind 8 completes on the next frame; its panel stays until the one after.
+    Frames(1);
+    EXPECT_EQ(tutorial->currentEvent, 1);
+    EXPECT_EQ(ShownPanels(), std::vector<int>({8}));
+    Frames(1);
+    EXPECT_EQ(ShownPanels(), std::vector<int>({11}));
+    EXPECT_TRUE(Effects(tutorial->indicators[Tutorial::HeroArrange]).empty());
+
+    // The last touch; the frame after hides the panels, the next one is the
+    // final step, which ends the tutorial from inside its own frame.
+    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::Menu]));
+    Frames(1);
+    ASSERT_NE(layer->getTutorial(), nullptr);
+    EXPECT_EQ(tutorial->currentStep, 3);
+    EXPECT_TRUE(Ints(ServerAction::Tutorial_Progress).empty());
+    Frames(1);
+    EXPECT_EQ(layer->getTutorial(), nullptr);
+    EXPECT_EQ(Ints(ServerAction::Tutorial_Progress), std::vector<int>({100}));
 }
 
 // ---- wait steps ----
@@ -544,23 +620,37 @@ TEST_F(TutorialTest, TheArrangePanelsPlaceTheFirstReserveHeroThroughTheDialog) {
     EXPECT_EQ(Queued(ServerAction::Change_Character_Place), 1);
 }
 
-TEST_F(TutorialTest, WithoutAHeroInSlotOneTheMasteryStepsNeverComplete) {
-    Start(Script({Wait(7, 0), Hold(), kFinal}));
-    ASSERT_NE(tutorial, nullptr);
-    layer->CloseCommonPopup();
-    gd().SetMoneyData(Number(1000000));
-    Frames(5);
-    EXPECT_EQ(tutorial->currentStep, 0);
-    EXPECT_EQ(Tutorial::FirstMasteryOfHero1(), nullptr);
+TEST_F(TutorialTest, WithoutAHeroInSlotOneOrItsMasteriesTheMasteryStepsNeverComplete) {
+    for (bool hero : {false, true}) {
+        SCOPED_TRACE(hero ? "a hero in slot 1 without masteries" : "no hero in slot 1");
+        Resource::Character* placed = hero ? fixture::AddHero(gd(), 1, 11, 1, 1, 1) : nullptr;
+        // The battle links the masteries as it starts: they go after.
+        auto strip = [placed] {
+            if (placed != nullptr) {
+                placed->masteries.clear();
+            }
+        };
+        Start(Script({Wait(7, 0), Hold(), kFinal}));
+        ASSERT_NE(tutorial, nullptr);
+        strip();
+        EXPECT_EQ(gd().getRCharacterDataWSlot(1), placed);
+        layer->CloseCommonPopup();
+        gd().SetMoneyData(Number(1000000));
+        Frames(5);
+        EXPECT_EQ(tutorial->currentStep, 0);
+        EXPECT_EQ(Tutorial::FirstMasteryOfHero1(), nullptr);
 
-    Start(Script({Action({Event(5, 1, "Touchable_TrainLevelUP")}), Hold(), kFinal}));
-    ASSERT_NE(tutorial, nullptr);
-    ConfirmNotice();
-    ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::TrainLevelUp]));
-    Frames(5);
-    EXPECT_EQ(tutorial->currentStep, 0);
-    EXPECT_EQ(tutorial->currentEvent, 0);
-    EXPECT_EQ(Queued(ServerAction::Upgrade_Mastery_Lv), 0);
+        Start(Script({Action({Event(5, 1, "Touchable_TrainLevelUP")}), Hold(), kFinal}));
+        ASSERT_NE(tutorial, nullptr);
+        strip();
+        ConfirmNotice();
+        gd().SetMoneyData(Number(1000000));
+        ASSERT_TRUE(eng::TapWidget(tutorial->panels[Tutorial::TrainLevelUp]));
+        Frames(5);
+        EXPECT_EQ(tutorial->currentStep, 0);
+        EXPECT_EQ(tutorial->currentEvent, 0);
+        EXPECT_EQ(Queued(ServerAction::Upgrade_Mastery_Lv), 0);
+    }
 }
 
 // ---- a script that cannot be played ----
