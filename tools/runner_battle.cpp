@@ -70,7 +70,9 @@ const std::vector<Confirm>& BattleConfirms() {
         {"Popup_Goblin_Reward", "Btn_Confirm"},  // what a goblin gave (its panel shows
                                                  // 0.6 s after its effect)
         {"Popup_Fairy_AD", "Btn_Confirm"},       // the fairy's gold, offered with an advert
-        {"PopupHeroReward", "Btn_0"},            // a hero for a cleared stage
+        {"Popup_HeroReward", "Btn_GoPost"},      // a hero for a newly opened slot, sent
+                                                 // by mail: its one button opens the mailbox
+        {"Menu_Post", "Btn_Exit"},               // the mailbox that button opened
     };
     return confirms;
 }

@@ -510,6 +510,33 @@ TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
     EXPECT_FALSE(Has(out, "watching the prologue")) << out;
 }
 
+// A stage clear that opens a battle slot mails its hero and shows the notice;
+// the player follows its one button to the mailbox, leaves it by its exit and
+// plays on.
+TEST_F(PlayThrough, ANewSlotsHeroNoticeIsFollowedToTheMailboxAndTheBattleGoesOn) {
+    std::string account = SeedFile("new_account.json");
+    for (const auto& edit : std::vector<std::pair<std::string, std::string>>{
+             {"\"tutorial_progress\": 0", "\"tutorial_progress\": 100"},
+             {"\"stage_lv\": 1", "\"stage_lv\": 9"},
+             {"\"max_stage_lv\": 1", "\"max_stage_lv\": 9"},
+             {"\"progress_stage\": 1", "\"progress_stage\": 9"}}) {
+        ASSERT_NE(account.find(edit.first), std::string::npos) << edit.first;
+        account.replace(account.find(edit.first), edit.first.size(), edit.second);
+    }
+    downloadtest::Put(seed_ + "/new_account.json", account);
+    std::string error;
+    ASSERT_TRUE(server_->ReloadSeed(&error)) << error;
+
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out, {"--play-seconds", "120"}), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {"battle: in the battle at stage 9", "popup: Popup_HeroReward",
+                               "player: confirms with Btn_GoPost", "popup: Menu_Post",
+                               "player: confirms with Btn_Exit", "step battle: done"}));
+    EXPECT_LT(out.find("player: confirms with Btn_Exit"), out.find("battle: summary at ")) << out;
+    EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
+}
+
 TEST_F(PlayThrough, AColdStartWatchesTheProloguePlaysTheTutorialAndThreeMinutesOfBattle) {
     std::string out;
     ASSERT_EQ(RunNewPlayer(&out), runner::kReachedPlay) << out;
@@ -549,7 +576,7 @@ TEST_F(PlayThrough, AColdStartWatchesTheProloguePlaysTheTutorialAndThreeMinutesO
         const std::string layout = out.substr(at + 7, out.find('\n', at) - at - 7);
         EXPECT_TRUE(layout == "Common_Popup" || layout == "Popup_Goblin_Reward" ||
                     layout == "Popup_Fairy_AD" || layout == "PopupEventPurchase" ||
-                    layout == "PopupHeroReward")
+                    layout == "Popup_HeroReward" || layout == "Menu_Post")
             << layout;
     }
     if (Has(out, "popup: Popup_Goblin_Reward")) {
