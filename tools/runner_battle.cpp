@@ -38,8 +38,6 @@
 namespace runner {
 namespace {
 
-// Frames between two taps on the monster (10 a second at 30 frames).
-constexpr uint64_t kTapFrames = 3;
 // Frames between two swipes over the coins' landing band (one a second).
 constexpr uint64_t kSwipeFrames = 30;
 // Game seconds between two tallies.
@@ -72,7 +70,9 @@ const std::vector<Confirm>& BattleConfirms() {
         {"Popup_Goblin_Reward", "Btn_Confirm"},  // what a goblin gave (its panel shows
                                                  // 0.6 s after its effect)
         {"Popup_Fairy_AD", "Btn_Confirm"},       // the fairy's gold, offered with an advert
-        {"PopupHeroReward", "Btn_0"},            // a hero for a cleared stage
+        {"Popup_HeroReward", "Btn_GoPost"},      // a hero for a newly opened slot, sent
+                                                 // by mail: its one button opens the mailbox
+        {"Menu_Post", "Btn_Exit"},               // the mailbox that button opened
     };
     return confirms;
 }
@@ -81,8 +81,8 @@ bool IsBanner(const std::string& layout) {
     return layout == "AlarmMessage" || layout == "AlarmMessage_Link";
 }
 
-// Touch ids: taps, the swipe and fairy taps never share a finger.
-constexpr int kTapFinger = 1;
+// Touch ids: taps (kTapFinger), the swipe and fairy taps never share a
+// finger.
 constexpr int kSwipeFinger = 2;
 constexpr int kFairyFinger = 3;
 
@@ -157,13 +157,7 @@ Step::Progress BattleStep::Poll(StepSession& session) {
         return Progress::kRunning;
     }
     if (!started_) {
-        const int kind = doc->getCurrentSceneType();
-        if (kind == SceneType::Prologue && !watchingPrologue_) {
-            watchingPrologue_ = true;
-            session.Line("battle: watching the prologue");
-        }
-        if (kind != SceneType::Battle || director.isInTransition() ||
-            doc->getBattleScene() == nullptr) {
+        if (!ReachedBattle(session, "battle", &watchingPrologue_)) {
             return Progress::kRunning;
         }
         Begin(session);
@@ -185,8 +179,8 @@ Step::Progress BattleStep::Poll(StepSession& session) {
     }
     if (seconds >= session.PlaySeconds()) {
         // The server learns of the last clear before the session ends.
-        const Network* net = Network::net;
-        if (net != nullptr && (!net->getQueue().empty() || !net->isReady())) {
+        if (RequestsOutstanding()) {
+            const Network* net = Network::net;
             if (!settling_) {
                 settling_ = true;
                 session.Line("battle: play time over, waiting for the answers to " +

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/document.h"
-#include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/main_menu.h"
@@ -26,7 +25,6 @@
 #include "engine/input.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
 #include "tools/runner_steps.h"
 #include "ui/common_popups.h"
 
@@ -48,9 +46,8 @@ constexpr uint64_t kFollowFrames = 15;
 // How long the upgrade may stay dim, or another popup cover the screen,
 // before the step gives up: 60 game s.
 constexpr uint64_t kBrightWaitFrames = 1800;
-// Frames between two taps on the monster (10 a second at 30 frames).
-constexpr uint64_t kTapFrames = 3;
-constexpr int kTapFinger = 7;
+// The finger of the taps on the monster.
+constexpr int kMonsterFinger = 7;
 
 GameData& Data() {
     return *GameData::getInstance();
@@ -58,10 +55,6 @@ GameData& Data() {
 
 std::string Name(const Resource::Character* hero) {
     return hero != nullptr && hero->share != nullptr ? hero->share->name : "?";
-}
-
-bool Bright(const eng::Widget* button) {
-    return button != nullptr && button->isShownInTree() && button->isBright();
 }
 
 class HeroesStep : public Step {
@@ -81,10 +74,10 @@ private:
         kSettle,
     };
 
-    uint64_t Frames() const { return eng::Director::Instance().getFrameCount() - phaseFrame_; }
+    uint64_t Frames() const { return clock_.Frames(); }
     void Next(Phase phase) {
         phase_ = phase;
-        phaseFrame_ = eng::Director::Instance().getFrameCount();
+        clock_.Mark();
     }
     Progress Fail(StepSession& session, const std::string& why) {
         session.Line("heroes: " + why);
@@ -109,7 +102,7 @@ private:
     Progress Upgrade(StepSession& session, MainCharacter* panel);
 
     Phase phase_ = Phase::kStart;
-    uint64_t phaseFrame_ = 0;
+    PhaseClock clock_;
     bool started_ = false;
     Resource::Character* removed_ = nullptr;
     Resource::Mastery* mastery_ = nullptr;
@@ -155,8 +148,7 @@ Step::Progress HeroesStep::Poll(StepSession& session) {
     if (doc == nullptr || eng::Director::Instance().isInTransition()) {
         return Progress::kRunning;
     }
-    BattleScene* battle = doc->getBattleScene();
-    BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
+    BattleUILayer* layer = BattleLayer();
     MainCharacter* panel = layer != nullptr ? layer->mainCharacter : nullptr;
     if (panel == nullptr || panel->invPanel == nullptr) {
         if (!started_) {
@@ -228,8 +220,7 @@ Step::Progress HeroesStep::Poll(StepSession& session) {
         case Phase::kUpgrade:
             return Upgrade(session, panel);
         case Phase::kSettle: {
-            const Network* net = Network::net;
-            if (net != nullptr && (!net->getQueue().empty() || !net->isReady())) {
+            if (RequestsOutstanding()) {
                 return Progress::kRunning;
             }
             session.Line("heroes: the server has the placements and the mastery level");
@@ -347,7 +338,7 @@ Step::Progress HeroesStep::Upgrade(StepSession& session, MainCharacter* panel) {
             return Fail(session, "Btn_Train_Upgrade stayed dim for 60 s");
         }
         if (tapFrame_++ % kTapFrames == 0) {
-            eng::InputDispatcher::Instance().tap(monsterPoint_, kTapFinger);
+            eng::InputDispatcher::Instance().tap(monsterPoint_, kMonsterFinger);
         }
         return Progress::kRunning;
     }

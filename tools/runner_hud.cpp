@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/document.h"
-#include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/hud_money_touch.h"
@@ -24,7 +23,6 @@
 #include "engine/director.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
 #include "tools/runner_steps.h"
 
 namespace runner {
@@ -74,10 +72,6 @@ int SlotOf(const Resource::Character* hero) {
     return 0;
 }
 
-bool Bright(const eng::Widget* button) {
-    return button != nullptr && button->isShownInTree() && button->isBright();
-}
-
 class HudStep : public Step {
 public:
     Progress Poll(StepSession& session) override;
@@ -99,10 +93,10 @@ private:
         kSettle,
     };
 
-    uint64_t Frames() const { return eng::Director::Instance().getFrameCount() - phaseFrame_; }
+    uint64_t Frames() const { return clock_.Frames(); }
     void Next(Phase phase) {
         phase_ = phase;
-        phaseFrame_ = eng::Director::Instance().getFrameCount();
+        clock_.Mark();
     }
     // Still waiting for the button to turn bright; false after a line once
     // the wait is over.
@@ -116,7 +110,7 @@ private:
     Progress Skill(StepSession& session, BattleUILayer* layer);
 
     Phase phase_ = Phase::kTouch;
-    uint64_t phaseFrame_ = 0;
+    PhaseClock clock_;
     bool started_ = false;
     Resource::Mastery* mastery_ = nullptr;  // the mastery being raised
     int levelBefore_ = 0;
@@ -131,12 +125,10 @@ bool HudStep::StillDim(StepSession& session, const std::string& what) {
 }
 
 Step::Progress HudStep::Poll(StepSession& session) {
-    Document* doc = Document::doc;
-    if (doc == nullptr || eng::Director::Instance().isInTransition()) {
+    if (Document::doc == nullptr || eng::Director::Instance().isInTransition()) {
         return Progress::kRunning;
     }
-    BattleScene* battle = doc->getBattleScene();
-    BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
+    BattleUILayer* layer = BattleLayer();
     if (layer == nullptr || Account() == nullptr) {
         if (!started_) {
             return Progress::kRunning;
@@ -165,8 +157,7 @@ Step::Progress HudStep::Poll(StepSession& session) {
             return Skill(session, layer);
         case Phase::kSettle: {
             // The server learns of every upgrade before the step ends.
-            const Network* net = Network::net;
-            if (net != nullptr && (!net->getQueue().empty() || !net->isReady())) {
+            if (RequestsOutstanding()) {
                 return Progress::kRunning;
             }
             session.Line("hud: the server has every upgrade and the skill");

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "app/document.h"
-#include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/main_menu.h"
@@ -23,11 +22,9 @@
 #include "battle_ui/menu_setting.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
-#include "engine/director.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
-#include "tools/runner_steps.h"
+#include "tools/runner_walk.h"
 
 namespace runner {
 namespace {
@@ -36,149 +33,13 @@ using Menu = BattleUILayer::MainMenu;
 using Post = BattleUILayer::MenuPost;
 using Setting = BattleUILayer::MenuSetting;
 
-// Frames a slide (0.1 s), a page switch or a popup's opening and closing
-// (0.3 s) is given.
-constexpr uint64_t kSlideFrames = 6;
-constexpr uint64_t kPageFrames = 15;
-
 const char* OnOff(bool on) {
     return on ? "on" : "off";
 }
 
-int Gems() {
-    const Resource::Account* account = GameData::getInstance()->resourceData.account.get();
-    return account != nullptr ? account->cash : 0;
-}
-
-// One page of the bottom menu opened by its tab, used, and closed by its exit
-// button; the page's own part is the subclass's.
-class MenuPageStep : public Step {
-public:
-    MenuPageStep(const char* step, const char* tab) : step_(step), tab_(tab) {}
-
-    Progress Poll(StepSession& session) override;
-    bool Idle() const override { return waiting_; }
-
-protected:
-    enum class Use { kRunning, kDone, kFailed };
-    // Each frame while the page is open, after its opening; kDone lets the
-    // page be closed.
-    virtual Use UsePage(StepSession& session, BattleUILayer* layer, Menu* menu) = 0;
-
-    bool Waited(uint64_t frames) const {
-        return eng::Director::Instance().getFrameCount() >= phaseFrame_ + frames;
-    }
-    void Mark() { phaseFrame_ = eng::Director::Instance().getFrameCount(); }
-    // True, and idle, while the layer waits for a server answer or a request
-    // is still queued.
-    bool Waiting(const BattleUILayer* layer) {
-        const Network* network = Network::getInstance();
-        waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction ||
-                   !network->isReady() || !network->getQueue().empty();
-        return waiting_;
-    }
-    // Taps the shown widget of that name under `root`; false, with a line,
-    // when there is none.
-    bool TapNamed(StepSession& session, eng::Node* root, const std::string& name) const {
-        eng::Widget* widget = FindShown(root, name);
-        if (widget == nullptr) {
-            session.Line(std::string(step_) + ": no " + name + " shown");
-            return false;
-        }
-        session.Line("player: taps " + name);
-        eng::TapWidget(widget);
-        return true;
-    }
-
-    const char* step_;
-
-private:
-    enum class Phase { kSlide, kTab, kOpen, kUse, kClose, kClosed };
-
-    const char* tab_;
-    Phase phase_ = Phase::kSlide;
-    uint64_t phaseFrame_ = 0;
-    bool waiting_ = false;
-};
-
-Step::Progress MenuPageStep::Poll(StepSession& session) {
-    if (eng::Director::Instance().isInTransition()) {
-        return Progress::kRunning;
-    }
-    Document* doc = Document::doc;
-    BattleScene* battle = doc != nullptr ? doc->getBattleScene() : nullptr;
-    BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
-    Menu* menu = layer != nullptr ? layer->getMainMenu() : nullptr;
-    if (menu == nullptr) {
-        if (phase_ == Phase::kSlide) {
-            return Progress::kRunning;
-        }
-        session.Line(std::string(step_) + ": the battle is gone");
-        return Progress::kFailed;
-    }
-    switch (phase_) {
-        case Phase::kSlide:
-            if (!menu->isSlidOpen() &&
-                !TapNamed(session, layer->getRootWidget(), "CheckBox_Slide_Menu")) {
-                return Progress::kFailed;
-            }
-            phase_ = Phase::kTab;
-            Mark();
-            return Progress::kRunning;
-        case Phase::kTab:
-            if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
-            }
-            if (!TapNamed(session, layer->getRootWidget(), tab_)) {
-                return Progress::kFailed;
-            }
-            phase_ = Phase::kOpen;
-            Mark();
-            return Progress::kRunning;
-        case Phase::kOpen:
-            if (Waiting(layer) || !Waited(kPageFrames)) {
-                return Progress::kRunning;
-            }
-            phase_ = Phase::kUse;
-            return Progress::kRunning;
-        case Phase::kUse:
-            switch (UsePage(session, layer, menu)) {
-                case Use::kRunning:
-                    return Progress::kRunning;
-                case Use::kFailed:
-                    return Progress::kFailed;
-                case Use::kDone:
-                    break;
-            }
-            phase_ = Phase::kClose;
-            return Progress::kRunning;
-        case Phase::kClose: {
-            BattleUILayer::MenuRoot* page = menu->getOpenPage();
-            if (page == nullptr || !TapNamed(session, page->widget, "Btn_Exit")) {
-                session.Line(std::string(step_) + ": the page is gone before its exit");
-                return Progress::kFailed;
-            }
-            phase_ = Phase::kClosed;
-            Mark();
-            return Progress::kRunning;
-        }
-        case Phase::kClosed:
-            if (Waiting(layer) || !Waited(kPageFrames)) {
-                return Progress::kRunning;
-            }
-            if (menu->getOpenPage() != nullptr || menu->isSlidOpen()) {
-                session.Line(std::string(step_) + ": the exit left the page open");
-                return Progress::kFailed;
-            }
-            session.Line(std::string(step_) + ": the page closed, the menu shut");
-            return Progress::kDone;
-    }
-    return Progress::kRunning;
-}
-
 class MailStep : public MenuPageStep {
 public:
-    MailStep() : MenuPageStep("mail", "CheckBox_Message") {}
+    MailStep() : MenuPageStep("mail", "CheckBox_Message", OpenWait::kRequests) {}
 
 private:
     enum class Phase { kRead, kReceived, kPopupClosed };
@@ -205,7 +66,7 @@ MenuPageStep::Use MailStep::UsePage(StepSession& session, BattleUILayer* layer, 
                 const bool label = page->noMail != nullptr && page->noMail->isEnabled();
                 session.Line("mail: the mailbox is empty (count " + count + ", " +
                              (label ? "the empty label shown" : "NO empty label") + ")");
-                return label && count == "0" ? Use::kDone : Use::kFailed;
+                return label && count == "0" ? Use::kClose : Use::kFailed;
             }
             Post::PostList* row = page->rows.front();
             kind_ = row->kind;
@@ -227,7 +88,7 @@ MenuPageStep::Use MailStep::UsePage(StepSession& session, BattleUILayer* layer, 
             return Use::kRunning;
         }
         case Phase::kReceived: {
-            if (Waiting(layer) || !Waited(kPageFrames)) {
+            if (Settling(layer) || !Waited(kPageFrames)) {
                 return Use::kRunning;
             }
             auto* popup =
@@ -263,14 +124,14 @@ MenuPageStep::Use MailStep::UsePage(StepSession& session, BattleUILayer* layer, 
                 return Use::kFailed;
             }
             session.Line("mail: the received popup closed by its confirm");
-            return Use::kDone;
+            return Use::kClose;
     }
     return Use::kRunning;
 }
 
 class SettingsStep : public MenuPageStep {
 public:
-    SettingsStep() : MenuPageStep("settings", "CheckBox_Setting") {}
+    SettingsStep() : MenuPageStep("settings", "CheckBox_Setting", OpenWait::kRequests) {}
 
 private:
     Use UsePage(StepSession& session, BattleUILayer* layer, Menu* menu) override;
@@ -300,7 +161,7 @@ MenuPageStep::Use SettingsStep::UsePage(StepSession& session, BattleUILayer* lay
         return Use::kRunning;
     }
     // The choice is sent without waiting; the step waits for the queue.
-    if (Waiting(layer) || !Waited(kSlideFrames)) {
+    if (Settling(layer) || !Waited(kSlideFrames)) {
         return Use::kRunning;
     }
     const bool after = Document::doc->IsPushEventOn();
@@ -309,7 +170,7 @@ MenuPageStep::Use SettingsStep::UsePage(StepSession& session, BattleUILayer* lay
         session.Line("settings: the switch did not change");
         return Use::kFailed;
     }
-    return Use::kDone;
+    return Use::kClose;
 }
 
 }  // namespace

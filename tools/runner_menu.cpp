@@ -12,16 +12,12 @@
 #include "engine/director.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
 #include "tools/runner_steps.h"
 #include "ui/common_popups.h"
 
 namespace runner {
 namespace {
 
-// Frames a slide (0.1 s) or a dialog's opening and closing (0.3 s) is given.
-constexpr uint64_t kSlideFrames = 6;
-constexpr uint64_t kDialogFrames = 15;
 constexpr const char* kSlideButton = "CheckBox_Slide_Menu";
 
 std::string X(const eng::Widget* panel) {
@@ -36,17 +32,15 @@ private:
     enum class Phase { kOpen, kOpened, kShut, kExitDialog, kCancelled };
 
     // Waits the frames, then moves to the phase.
-    bool Waited(uint64_t frames) const {
-        return eng::Director::Instance().getFrameCount() >= phaseFrame_ + frames;
-    }
+    bool Waited(uint64_t frames) const { return clock_.Waited(frames); }
     void Next(Phase phase) {
         phase_ = phase;
-        phaseFrame_ = eng::Director::Instance().getFrameCount();
+        clock_.Mark();
     }
     bool TapSlide(StepSession& session, BattleUILayer* layer);
 
     Phase phase_ = Phase::kOpen;
-    uint64_t phaseFrame_ = 0;
+    PhaseClock clock_;
 };
 
 bool MenuStep::TapSlide(StepSession& session, BattleUILayer* layer) {
@@ -61,13 +55,11 @@ bool MenuStep::TapSlide(StepSession& session, BattleUILayer* layer) {
 }
 
 Step::Progress MenuStep::Poll(StepSession& session) {
-    Document* doc = Document::doc;
-    if (doc == nullptr || eng::Director::Instance().isInTransition()) {
+    if (Document::doc == nullptr || eng::Director::Instance().isInTransition()) {
         return Progress::kRunning;
     }
-    BattleScene* battle = doc->getBattleScene();
-    BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
-    if (layer == nullptr || layer->getMainMenu() == nullptr) {
+    BattleUILayer* layer = MenuLayer();
+    if (layer == nullptr) {
         if (phase_ == Phase::kOpen) {
             return Progress::kRunning;
         }
@@ -110,7 +102,7 @@ Step::Progress MenuStep::Poll(StepSession& session) {
             Next(Phase::kExitDialog);
             return Progress::kRunning;
         case Phase::kExitDialog: {
-            if (!Waited(kDialogFrames)) {
+            if (!Waited(kPageFrames)) {
                 return Progress::kRunning;
             }
             UIPopupCommon* exit = layer->getExitPopup();
@@ -130,7 +122,7 @@ Step::Progress MenuStep::Poll(StepSession& session) {
             return Progress::kRunning;
         }
         case Phase::kCancelled:
-            if (!Waited(kDialogFrames)) {
+            if (!Waited(kPageFrames)) {
                 return Progress::kRunning;
             }
             if (layer->getExitPopup() != nullptr ||

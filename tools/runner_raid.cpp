@@ -30,7 +30,7 @@
 #include "play/battle_scene.h"
 #include "play/world_boss_scene.h"
 #include "play/world_boss_ui_layer.h"
-#include "tools/runner_steps.h"
+#include "tools/runner_walk.h"
 #include "ui/common_popups.h"
 
 namespace runner {
@@ -42,24 +42,19 @@ using Lobby = Raid::WorldBossMainPanel;
 using Menu = BattleUILayer::MainMenu;
 
 constexpr const char* kNickName = "Brack";
-// Frames a slide, a page switch or a popup's opening and closing is given.
-constexpr uint64_t kSlideFrames = 6;
-constexpr uint64_t kPageFrames = 15;
-// Frames between two taps (10 a second at 30 frames).
-constexpr uint64_t kTapFrames = 3;
 // Where the fingers go: over the boss, clear of the HUD's buttons.
 const eng::Vec2 kFingers[] = {{600.0f, 360.0f}, {640.0f, 400.0f}, {680.0f, 340.0f}};
 constexpr int kFirstFinger = 11;
 
-class RaidStep : public Step {
+class RaidStep : public MenuPageStep {
 public:
+    RaidStep() : MenuPageStep("raid", "CheckBox_Worldmap") {}
+
     Progress Poll(StepSession& session) override;
-    bool Idle() const override { return waiting_; }
 
 private:
     enum class Phase {
-        Slide,
-        WorldTab,
+        Walk,
         WorldOpen,
         RaidTab,
         Lobby,
@@ -77,39 +72,18 @@ private:
         BackInLobby,
     };
 
-    static BattleUILayer* Layer();
     static World* Page(BattleUILayer* layer);
     static Lobby* LobbyOf(World* page);
-    bool Waiting(const BattleUILayer* layer) {
-        waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
-        return waiting_;
-    }
-    bool Waited(uint64_t frames) const {
-        return eng::Director::Instance().getFrameCount() >= mark_ + frames;
-    }
-    void Mark() { mark_ = eng::Director::Instance().getFrameCount(); }
-    // Taps the shown widget of that name under root; false, with a line,
-    // when none is shown.
-    static bool TapNamed(StepSession& session, eng::Node* root, const std::string& name);
     void Tap();
     void WatchShield(StepSession& session, const WorldBossScene* raid);
     // The first entries of today's record and ranking.
     static void PrintRecord(StepSession& session);
 
-    Phase phase_ = Phase::Slide;
-    uint64_t mark_ = 0;
+    Phase phase_ = Phase::Walk;
     uint64_t frame_ = 0;
-    bool waiting_ = false;
     int lastShield_ = WorldBossScene::SheildWaiting;
     int shieldsEnded_ = 0;
 };
-
-BattleUILayer* RaidStep::Layer() {
-    Document* doc = Document::doc;
-    BattleScene* battle = doc != nullptr ? doc->getBattleScene() : nullptr;
-    BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
-    return layer != nullptr && layer->getMainMenu() != nullptr ? layer : nullptr;
-}
 
 World* RaidStep::Page(BattleUILayer* layer) {
     return layer != nullptr ? dynamic_cast<World*>(layer->getMainMenu()->getOpenPage()) : nullptr;
@@ -117,17 +91,6 @@ World* RaidStep::Page(BattleUILayer* layer) {
 
 Lobby* RaidStep::LobbyOf(World* page) {
     return page != nullptr && page->raidPanel != nullptr ? page->raidPanel->mainPanel : nullptr;
-}
-
-bool RaidStep::TapNamed(StepSession& session, eng::Node* root, const std::string& name) {
-    eng::Widget* widget = FindShown(root, name);
-    if (widget == nullptr) {
-        session.Line("raid: no " + name + " shown");
-        return false;
-    }
-    session.Line("player: taps " + name);
-    eng::TapWidget(widget);
-    return true;
 }
 
 void RaidStep::PrintRecord(StepSession& session) {
@@ -155,36 +118,23 @@ Step::Progress RaidStep::Poll(StepSession& session) {
     const bool inRaid = phase_ == Phase::Raid || phase_ == Phase::Fight ||
                         phase_ == Phase::Result || phase_ == Phase::Starting ||
                         phase_ == Phase::Leaving;
-    BattleUILayer* layer = inRaid ? nullptr : Layer();
+    BattleUILayer* layer = inRaid ? nullptr : MenuLayer();
     if (!inRaid && layer == nullptr) {
-        if (phase_ == Phase::Slide || phase_ == Phase::BackInLobby) {
+        if (!Walking() || phase_ == Phase::BackInLobby) {
             return Progress::kRunning;
         }
         session.Line("raid: the battle is gone");
         return Progress::kFailed;
     }
-    Menu* menu = layer != nullptr ? layer->getMainMenu() : nullptr;
     World* page = Page(layer);
     Lobby* lobby = LobbyOf(page);
     switch (phase_) {
-        case Phase::Slide:
-            if (!menu->isSlidOpen() &&
-                !TapNamed(session, layer->getRootWidget(), "CheckBox_Slide_Menu")) {
-                return Progress::kFailed;
-            }
-            phase_ = Phase::WorldTab;
-            Mark();
-            return Progress::kRunning;
-        case Phase::WorldTab:
-            if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
-            }
-            if (!TapNamed(session, layer->getRootWidget(), "CheckBox_Worldmap")) {
-                return Progress::kFailed;
+        case Phase::Walk:
+            if (const Progress walk = WalkToPage(session, layer); walk != Progress::kDone) {
+                return walk;
             }
             phase_ = Phase::WorldOpen;
-            Mark();
-            return Progress::kRunning;
+            [[fallthrough]];
         case Phase::WorldOpen:
             if (Waiting(layer) || !Waited(kPageFrames)) {
                 return Progress::kRunning;
@@ -411,7 +361,7 @@ Step::Progress RaidStep::Poll(StepSession& session) {
             return Progress::kRunning;
         }
         case Phase::Leaving:
-            if (doc->getCurrentSceneType() == SceneType::Battle && Layer() != nullptr) {
+            if (doc->getCurrentSceneType() == SceneType::Battle && MenuLayer() != nullptr) {
                 session.Line("raid: back in the battle");
                 phase_ = Phase::BackInLobby;
                 Mark();

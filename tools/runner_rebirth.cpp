@@ -25,7 +25,6 @@
 #include "engine/director.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
 #include "tools/runner_steps.h"
 #include "ui/common_popups.h"
 
@@ -35,11 +34,6 @@ namespace {
 constexpr uint64_t kOpenFrames = 15;
 // Frames a phase may wait for what it expects (60 s).
 constexpr uint64_t kPhaseFrames = 1800;
-
-BattleUILayer* Layer() {
-    BattleScene* battle = Document::doc != nullptr ? Document::doc->getBattleScene() : nullptr;
-    return battle != nullptr ? battle->uiLayer : nullptr;
-}
 
 int Stones() {
     return GameData::getInstance()->getRebirthStone();
@@ -67,7 +61,7 @@ public:
         if (director.isInTransition()) {
             return Progress::kRunning;
         }
-        BattleUILayer* layer = Layer();
+        BattleUILayer* layer = BattleLayer();
         if (layer == nullptr) {
             return Progress::kRunning;  // not yet back in the battle
         }

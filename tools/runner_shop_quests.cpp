@@ -27,8 +27,7 @@
 #include "engine/input.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
-#include "tools/runner_steps.h"
+#include "tools/runner_walk.h"
 
 namespace runner {
 namespace {
@@ -38,74 +37,19 @@ using Quest = BattleUILayer::MenuQuest;
 using Menu = BattleUILayer::MainMenu;
 using MenuRoot = BattleUILayer::MenuRoot;
 
-// Frames a slide (0.1 s), a page switch or a popup's opening and closing
-// (0.3 s) is given.
-constexpr uint64_t kSlideFrames = 6;
-constexpr uint64_t kPageFrames = 15;
-// Frames between two taps on the monster (10 a second at 30 frames).
-constexpr uint64_t kTapFrames = 3;
-constexpr int kTapFinger = 1;
-
-// The shared walk through the bottom menu: slide it, open a tab, wait out
-// the server's answer.
-class MenuWalk : public Step {
+class ShopStep : public MenuPageStep {
 public:
-    bool Idle() const override { return waiting_; }
-
-protected:
-    // True, and idle, while the layer waits for a server answer.
-    bool Waiting(const BattleUILayer* layer) {
-        waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
-        return waiting_;
-    }
-    bool Waited(uint64_t frames) const {
-        return eng::Director::Instance().getFrameCount() >= phaseFrame_ + frames;
-    }
-    void Mark() { phaseFrame_ = eng::Director::Instance().getFrameCount(); }
-    // The running battle's layer with its menu, or null.
-    static BattleUILayer* Layer() {
-        Document* doc = Document::doc;
-        BattleScene* battle = doc != nullptr ? doc->getBattleScene() : nullptr;
-        BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
-        return layer != nullptr && layer->getMainMenu() != nullptr ? layer : nullptr;
-    }
-    // Taps the widget of that name on the layer (or under `root`); false,
-    // with a line, when it is not shown.
-    static bool TapNamed(StepSession& session, const char* step, eng::Node* root,
-                         const std::string& name) {
-        eng::Widget* widget = FindShown(root, name);
-        if (widget == nullptr) {
-            session.Line(std::string(step) + ": no " + name + " shown");
-            return false;
-        }
-        session.Line("player: taps " + name);
-        eng::TapWidget(widget);
-        return true;
-    }
-    static int Coins() {
-        const Resource::Account* account = GameData::getInstance()->resourceData.account.get();
-        return account != nullptr ? account->coin : 0;
-    }
-    static int Gems() {
-        const Resource::Account* account = GameData::getInstance()->resourceData.account.get();
-        return account != nullptr ? account->cash : 0;
-    }
-
-    uint64_t phaseFrame_ = 0;
-    bool waiting_ = false;
-};
-
-class ShopStep : public MenuWalk {
-public:
-    Progress Poll(StepSession& session) override;
+    ShopStep() : MenuPageStep("shop", "CheckBox_Shop") {}
 
 private:
-    enum class Phase { kSlide, kShopTab, kShopOpen, kCoinTab, kBought, kSoldOut };
+    enum class Phase { kShopOpen, kCoinTab, kBought, kSoldOut };
+
+    Use UsePage(StepSession& session, BattleUILayer* layer, Menu* menu) override;
 
     // The coin row that shows the offer bought, or null.
     Shop::ShopItemList* BoughtRow(Shop* shop) const;
 
-    Phase phase_ = Phase::kSlide;
+    Phase phase_ = Phase::kShopOpen;
     long long offerId_ = 0;
     int price_ = 0;
     int coinsBefore_ = 0;
@@ -121,67 +65,34 @@ Shop::ShopItemList* ShopStep::BoughtRow(Shop* shop) const {
     return nullptr;
 }
 
-Step::Progress ShopStep::Poll(StepSession& session) {
-    if (eng::Director::Instance().isInTransition()) {
-        return Progress::kRunning;
-    }
-    BattleUILayer* layer = Layer();
-    if (layer == nullptr) {
-        if (phase_ == Phase::kSlide) {
-            return Progress::kRunning;
-        }
-        session.Line("shop: the battle is gone");
-        return Progress::kFailed;
-    }
-    Menu* menu = layer->getMainMenu();
+MenuPageStep::Use ShopStep::UsePage(StepSession& session, BattleUILayer* layer, Menu* menu) {
     Shop* shop = dynamic_cast<Shop*>(menu->getOpenPage());
     switch (phase_) {
-        case Phase::kSlide:
-            if (!menu->isSlidOpen() &&
-                !TapNamed(session, "shop", layer->getRootWidget(), "CheckBox_Slide_Menu")) {
-                return Progress::kFailed;
-            }
-            phase_ = Phase::kShopTab;
-            Mark();
-            return Progress::kRunning;
-        case Phase::kShopTab:
-            if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
-            }
-            if (!TapNamed(session, "shop", layer->getRootWidget(), "CheckBox_Shop")) {
-                return Progress::kFailed;
-            }
-            phase_ = Phase::kShopOpen;
-            Mark();
-            return Progress::kRunning;
         case Phase::kShopOpen:
-            if (Waiting(layer) || !Waited(kPageFrames)) {
-                return Progress::kRunning;
-            }
             if (shop == nullptr || shop->widget == nullptr) {
                 session.Line("shop: the shop tab opened no shop page");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
             session.Line("shop: open on tab " + std::to_string(shop->getShopType()) + ", " +
                          std::to_string(GameData::getInstance()->resourceData.coinShopList.size()) +
                          " coin offers");
-            if (!TapNamed(session, "shop", shop->widget, "CheckBox_ManaShop")) {
-                return Progress::kFailed;
+            if (!TapNamed(session, shop->widget, "CheckBox_ManaShop")) {
+                return Use::kFailed;
             }
             phase_ = Phase::kCoinTab;
             Mark();
-            return Progress::kRunning;
+            return Use::kRunning;
         case Phase::kCoinTab: {
             if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
+                return Use::kRunning;
             }
             if (shop == nullptr || shop->getShopType() != Shop::ManaCoin) {
                 session.Line("shop: the coin tab did not open");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
             if (shop->coinRows.empty() || !shop->coinRows[0]->hasShown) {
                 session.Line("shop: the coin tab shows no offer");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
             Shop::ShopItemList* row = shop->coinRows[0];
             offerId_ = row->getShown().index;
@@ -192,60 +103,62 @@ Step::Progress ShopStep::Poll(StepSession& session) {
                          " coins, coins before " + std::to_string(coinsBefore_));
             if (row->buy == nullptr || !row->buy->isBright()) {
                 session.Line("shop: the offer's Btn_Buy is dim with enough coins");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
-            if (!TapNamed(session, "shop", row->widget, "Btn_Buy")) {
-                return Progress::kFailed;
+            if (!TapNamed(session, row->widget, "Btn_Buy")) {
+                return Use::kFailed;
             }
             phase_ = Phase::kBought;
             Mark();
-            return Progress::kRunning;
+            return Use::kRunning;
         }
         case Phase::kBought: {
             if (Waiting(layer) || !Waited(kPageFrames)) {
-                return Progress::kRunning;
+                return Use::kRunning;
             }
             UIPopupRoot* post = layer->getRegistryPopup(PopupType::Post);
             if (post == nullptr && !postClosed_) {
                 session.Line("shop: the purchase showed no received popup");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
             if (post != nullptr) {
-                if (!TapNamed(session, "shop", post->widget, "Btn_Confirm")) {
-                    return Progress::kFailed;
+                if (!TapNamed(session, post->widget, "Btn_Confirm")) {
+                    return Use::kFailed;
                 }
                 session.Line("shop: the received popup closed by its confirm");
                 postClosed_ = true;
                 Mark();
-                return Progress::kRunning;
+                return Use::kRunning;
             }
             phase_ = Phase::kSoldOut;
-            return Progress::kRunning;
+            return Use::kRunning;
         }
         case Phase::kSoldOut: {
             Shop::ShopItemList* row = shop != nullptr ? BoughtRow(shop) : nullptr;
             if (row == nullptr) {
                 session.Line("shop: the bought offer's row is gone");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
             if (FindShown(row->widget, "SoldOut") == nullptr) {
                 session.Line("shop: the bought offer shows no SoldOut");
-                return Progress::kFailed;
+                return Use::kFailed;
             }
             session.Line("shop: offer " + std::to_string(offerId_) + " SoldOut, coins after " +
                          std::to_string(Coins()));
-            return Progress::kDone;
+            return Use::kDone;
         }
     }
-    return Progress::kRunning;
+    return Use::kRunning;
 }
 
-class QuestsStep : public MenuWalk {
+class QuestsStep : public MenuPageStep {
 public:
+    QuestsStep() : MenuPageStep("quests", "CheckBox_Quest") {}
+
     Progress Poll(StepSession& session) override;
 
 private:
-    enum class Phase { kStart, kTapOn, kSlide, kQuestTab, kQuestOpen, kReward, kClaimed };
+    enum class Phase { kStart, kTapOn, kWalk, kQuestOpen, kReward, kClaimed };
 
     // The first daily quest complete and not yet rewarded, or null.
     static const Resource::Daily_Quest* Claimable();
@@ -319,7 +232,7 @@ Step::Progress QuestsStep::Poll(StepSession& session) {
     if (eng::Director::Instance().isInTransition()) {
         return Progress::kRunning;
     }
-    BattleUILayer* layer = Layer();
+    BattleUILayer* layer = MenuLayer();
     if (layer == nullptr) {
         if (phase_ == Phase::kStart) {
             return Progress::kRunning;
@@ -336,7 +249,7 @@ Step::Progress QuestsStep::Poll(StepSession& session) {
         case Phase::kStart: {
             const Resource::Daily_Quest* tap = GameData::getInstance()->getRDailyQuestData(1);
             if (Claimable() != nullptr) {
-                phase_ = Phase::kSlide;
+                phase_ = Phase::kWalk;
                 return Progress::kRunning;
             }
             session.Line("quests: no daily quest complete yet; taps " +
@@ -350,7 +263,7 @@ Step::Progress QuestsStep::Poll(StepSession& session) {
             if (menu->isSlidOpen()) {
                 MenuRoot* open = menu->getOpenPage();
                 const bool exit = open != nullptr && FindShown(open->widget, "Btn_Exit") != nullptr;
-                if (!TapNamed(session, "quests", exit ? open->widget : layer->getRootWidget(),
+                if (!TapNamed(session, exit ? open->widget : layer->getRootWidget(),
                               exit ? "Btn_Exit" : "CheckBox_Slide_Menu")) {
                     return Progress::kFailed;
                 }
@@ -370,30 +283,15 @@ Step::Progress QuestsStep::Poll(StepSession& session) {
             }
             session.Line("quests: a daily quest complete after " + std::to_string(taps_) +
                          " more taps");
-            phase_ = Phase::kSlide;
+            phase_ = Phase::kWalk;
             return Progress::kRunning;
-        case Phase::kSlide:
-            if (!menu->isSlidOpen() &&
-                !TapNamed(session, "quests", layer->getRootWidget(), "CheckBox_Slide_Menu")) {
-                return Progress::kFailed;
-            }
-            phase_ = Phase::kQuestTab;
-            Mark();
-            return Progress::kRunning;
-        case Phase::kQuestTab:
-            if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
-            }
-            if (!TapNamed(session, "quests", layer->getRootWidget(), "CheckBox_Quest")) {
-                return Progress::kFailed;
+        case Phase::kWalk:
+            if (const Progress walk = WalkToPage(session, layer); walk != Progress::kDone) {
+                return walk;
             }
             phase_ = Phase::kQuestOpen;
-            Mark();
-            return Progress::kRunning;
+            [[fallthrough]];
         case Phase::kQuestOpen: {
-            if (Waiting(layer) || !Waited(kPageFrames)) {
-                return Progress::kRunning;
-            }
             if (page == nullptr || page->getType() != Quest::Daily) {
                 session.Line("quests: the quest tab opened no daily quest page");
                 return Progress::kFailed;
@@ -428,7 +326,7 @@ Step::Progress QuestsStep::Poll(StepSession& session) {
                 session.Line("quests: Btn_Done opened no reward popup");
                 return Progress::kFailed;
             }
-            if (!TapNamed(session, "quests", layer->popupQuestReward->widget, "Btn_Confirm")) {
+            if (!TapNamed(session, layer->popupQuestReward->widget, "Btn_Confirm")) {
                 return Progress::kFailed;
             }
             phase_ = Phase::kClaimed;

@@ -5,11 +5,14 @@
 // session's lines and ends with done or failed.
 //
 // Main thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tools/runner.h"
+
+class BattleUILayer;
 
 namespace eng {
 class Node;
@@ -17,6 +20,15 @@ class Widget;
 }  // namespace eng
 
 namespace runner {
+
+// Frames a menu slide (0.1 s) is given, and a page switch or a popup's
+// opening and closing (0.3 s).
+inline constexpr uint64_t kSlideFrames = 6;
+inline constexpr uint64_t kPageFrames = 15;
+// Frames between two taps on the monster (10 a second at 30 frames), and the
+// finger of those taps.
+inline constexpr uint64_t kTapFrames = 3;
+inline constexpr int kTapFinger = 1;
 
 // What a running step may use of its session.
 class StepSession {
@@ -50,6 +62,46 @@ void FindPopups(eng::Node* node, std::vector<eng::Widget*>* popups);
 // The button that answers a popup the battle opens by itself (a goblin's
 // reward, the fairy's offer, ...), or null for any other layout.
 const char* BattlePopupButton(const std::string& layout);
+
+// Past the title: true once the battle scene runs, out of any transition. A
+// first run's prologue is named once, "<step>: watching the prologue".
+bool ReachedBattle(StepSession& session, const std::string& step, bool* watchingPrologue);
+
+// The running battle's interface layer, or null.
+BattleUILayer* BattleLayer();
+// The same once its bottom menu is built, or null.
+BattleUILayer* MenuLayer();
+
+// Taps the shown widget of that name under `root` (null: none) with a
+// "player: taps" line; false, with the line "<step>: no <name> shown", when
+// there is none.
+bool TapNamed(StepSession& session, const std::string& step, eng::Node* root,
+              const std::string& name);
+
+// True while the layer waits for a server answer.
+bool AnswerPending(const BattleUILayer* layer);
+// True while a request is queued or the network is busy with one.
+bool RequestsOutstanding();
+
+// True when the button is shown and bright (it takes a tap).
+bool Bright(const eng::Widget* button);
+
+// The account's gems and coins; 0 before it is loaded.
+int Gems();
+int Coins();
+
+// The frame a step's phase began.
+class PhaseClock {
+public:
+    void Mark();
+    bool Waited(uint64_t frames) const;
+    uint64_t Frames() const;
+    // False until the first Mark.
+    bool Marked() const { return mark_ != 0; }
+
+private:
+    uint64_t mark_ = 0;
+};
 
 // The step of that name, or null while it is not built.
 std::unique_ptr<Step> MakeStep(const std::string& name);

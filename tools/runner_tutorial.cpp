@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/document.h"
-#include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/main_menu.h"
@@ -36,12 +35,10 @@ using Tutorial = BattleUILayer::TutorialRoot;
 constexpr uint64_t kConfirmFrames = 15;
 // Frames before a popup still open after its button's tap is tapped again.
 constexpr uint64_t kRetryFrames = 30;
-// A finger of its own for the taps on the monster and the panels.
-constexpr int kTapFinger = 1;
+// A finger of its own for the taps on the panels (the monster's: kTapFinger).
 constexpr int kPanelFinger = 4;
-// The menu's slide button, and the frames its slide (0.1 s) is given.
+// The menu's slide button.
 constexpr const char* kSlideButton = "CheckBox_Slide_Menu";
-constexpr uint64_t kMenuFrames = 6;
 
 class TutorialStep : public Step {
 public:
@@ -83,14 +80,8 @@ Step::Progress TutorialStep::Poll(StepSession& session) {
         return Progress::kRunning;
     }
     if (!started_) {
-        const int kind = doc->getCurrentSceneType();
-        if (kind == SceneType::Prologue && !watchingPrologue_) {
-            watchingPrologue_ = true;
-            session.Line("tutorial: watching the prologue");
-        }
         BattleScene* battle = doc->getBattleScene();
-        if (kind != SceneType::Battle || director.isInTransition() || battle == nullptr ||
-            battle->uiLayer == nullptr) {
+        if (!ReachedBattle(session, "tutorial", &watchingPrologue_) || battle->uiLayer == nullptr) {
             return Progress::kRunning;
         }
         started_ = true;
@@ -116,9 +107,7 @@ Step::Progress TutorialStep::Poll(StepSession& session) {
                 return Progress::kFailed;
             }
         }
-        const Network* net = Network::net;
-        awaiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction ||
-                    (net != nullptr && (!net->getQueue().empty() || !net->isReady()));
+        awaiting_ = AnswerPending(layer) || RequestsOutstanding();
         if (awaiting_) {
             return Progress::kRunning;
         }
@@ -128,14 +117,14 @@ Step::Progress TutorialStep::Poll(StepSession& session) {
         if (menu != nullptr && menu->isSlidOpen()) {
             const uint64_t frame = director.getFrameCount();
             eng::Widget* slide = FindShown(layer->getRootWidget(), kSlideButton);
-            if (slide != nullptr && frame >= menuTapFrame_ + kMenuFrames) {
+            if (slide != nullptr && frame >= menuTapFrame_ + kSlideFrames) {
                 menuTapFrame_ = frame;
                 session.Line(std::string("player: taps ") + kSlideButton);
                 eng::TapWidget(slide);
             }
             return Progress::kRunning;
         }
-        if (menuTapFrame_ != 0 && director.getFrameCount() < menuTapFrame_ + kMenuFrames) {
+        if (menuTapFrame_ != 0 && director.getFrameCount() < menuTapFrame_ + kSlideFrames) {
             return Progress::kRunning;  // the slide ends
         }
         const Resource::Account* account = GameData::getInstance()->resourceData.account.get();

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/document.h"
 #include "app/network.h"
 #include "battle_ui/battle_ui_layer.h"
 #include "battle_ui/main_menu.h"
@@ -17,8 +16,7 @@
 #include "engine/scroll_view.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
-#include "tools/runner_steps.h"
+#include "tools/runner_walk.h"
 
 namespace runner {
 namespace {
@@ -26,64 +24,31 @@ namespace {
 using Menu = BattleUILayer::MainMenu;
 using WeaponPage = BattleUILayer::MenuWeapon;
 
-// Frames a slide (0.1 s) or a page's build and opening (0.3 s) is given.
-constexpr uint64_t kSlideFrames = 6;
-constexpr uint64_t kPageFrames = 15;
 // Frames a phase may wait for what it expects (60 s).
 constexpr uint64_t kPhaseFrames = 1800;
-
-BattleUILayer* Layer() {
-    Document* doc = Document::doc;
-    BattleScene* battle = doc != nullptr ? doc->getBattleScene() : nullptr;
-    BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
-    return layer != nullptr && layer->getMainMenu() != nullptr ? layer : nullptr;
-}
 
 std::string LabelText(eng::Node* root, const std::string& name) {
     auto* label = dynamic_cast<eng::BitmapText*>(FindShown(root, name));
     return label != nullptr ? label->getString() : std::string();
 }
 
-class WeaponsStep : public Step {
+class WeaponsStep : public MenuPageStep {
 public:
+    WeaponsStep() : MenuPageStep("weapons", "CheckBox_Hero") {}
+
     Progress Poll(StepSession& session) override;
-    bool Idle() const override { return waiting_; }
 
 private:
-    enum class Phase {
-        kSlide,
-        kHeroTab,
-        kHeroOpen,
-        kWeaponTab,
-        kEquip,
-        kWeaponPage,
-        kShown,
-        kExit
-    };
+    enum class Phase { kWalk, kHeroOpen, kWeaponTab, kEquip, kWeaponPage, kShown, kExit };
 
     void Next(Phase phase) {
         phase_ = phase;
-        mark_ = eng::Director::Instance().getFrameCount();
-    }
-    bool Waited(uint64_t frames) const {
-        return eng::Director::Instance().getFrameCount() >= mark_ + frames;
-    }
-    bool TapNamed(StepSession& session, eng::Node* root, const std::string& name) {
-        eng::Widget* widget = root != nullptr ? FindShown(root, name) : nullptr;
-        if (widget == nullptr) {
-            session.Line("weapons: no " + name + " shown");
-            return false;
-        }
-        session.Line("player: taps " + name);
-        eng::TapWidget(widget);
-        return true;
+        Mark();
     }
     // The first row of the weapon tab whose weapon no hero holds, or null.
     eng::Widget* FirstFreeRow(eng::Node* tab) const;
 
-    Phase phase_ = Phase::kSlide;
-    uint64_t mark_ = 0;
-    bool waiting_ = false;
+    Phase phase_ = Phase::kWalk;
     const Resource::Character* hero_ = nullptr;
     const Resource::Weapon* weapon_ = nullptr;
 };
@@ -107,16 +72,16 @@ Step::Progress WeaponsStep::Poll(StepSession& session) {
     if (director.isInTransition()) {
         return Progress::kRunning;
     }
-    BattleUILayer* layer = Layer();
+    BattleUILayer* layer = MenuLayer();
     if (layer == nullptr) {
-        if (phase_ == Phase::kSlide) {
+        if (!Walking()) {
             return Progress::kRunning;
         }
         session.Line("weapons: the battle is gone");
         return Progress::kFailed;
     }
-    waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
-    if (mark_ != 0 && director.getFrameCount() > mark_ + kPhaseFrames) {
+    waiting_ = AnswerPending(layer);
+    if (clock_.Marked() && clock_.Frames() > kPhaseFrames) {
         session.Line("weapons: waited too long");
         return Progress::kFailed;
     }
@@ -124,29 +89,16 @@ Step::Progress WeaponsStep::Poll(StepSession& session) {
     BattleUILayer::MenuRoot* page = menu->getOpenPage();
     GameData& data = *GameData::getInstance();
     switch (phase_) {
-        case Phase::kSlide:
-            if (!layer->isTouchEnabled() || waiting_) {
+        case Phase::kWalk:
+            if (!Walking() && (!layer->isTouchEnabled() || waiting_)) {
                 return Progress::kRunning;
             }
-            if (!menu->isSlidOpen() &&
-                !TapNamed(session, layer->getRootWidget(), "CheckBox_Slide_Menu")) {
-                return Progress::kFailed;
+            if (const Progress walk = WalkToPage(session, layer); walk != Progress::kDone) {
+                return walk;
             }
-            Next(Phase::kHeroTab);
-            return Progress::kRunning;
-        case Phase::kHeroTab:
-            if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
-            }
-            if (!TapNamed(session, layer->getRootWidget(), "CheckBox_Hero")) {
-                return Progress::kFailed;
-            }
-            Next(Phase::kHeroOpen);
-            return Progress::kRunning;
+            phase_ = Phase::kHeroOpen;
+            [[fallthrough]];
         case Phase::kHeroOpen: {
-            if (waiting_ || !Waited(kPageFrames)) {
-                return Progress::kRunning;
-            }
             eng::Widget* detail = page != nullptr ? FindShown(page->widget, "Hero_In") : nullptr;
             if (detail == nullptr) {
                 session.Line("weapons: the hero tab opened no hero detail");

@@ -23,10 +23,9 @@
 #include "engine/input.h"
 #include "engine/widget.h"
 #include "engine/widget_test_aids.h"
-#include "play/battle_scene.h"
 #include "play/world_scene.h"
 #include "play/world_ui_layer.h"
-#include "tools/runner_steps.h"
+#include "tools/runner_walk.h"
 
 namespace runner {
 namespace {
@@ -36,13 +35,6 @@ using Popup = BattleUILayer::PopupWorld;
 
 constexpr int kArea = 1;
 constexpr int kStage = 1;
-// Frames a slide (0.1 s), a page switch or a popup's opening and closing
-// (0.3 s) is given.
-constexpr uint64_t kSlideFrames = 6;
-constexpr uint64_t kPageFrames = 15;
-// Frames between two taps on the monster (10 a second at 30 frames).
-constexpr uint64_t kTapFrames = 3;
-constexpr int kTapFinger = 1;
 // At most this many taps on the previous-area arrow to reach area 1.
 constexpr int kMaxAreaSteps = 20;
 
@@ -61,15 +53,15 @@ std::string RewardText(const WorldScene& scene) {
     return stage->drop_type == 1 ? "the hero " + name : "a hero stone of " + name;
 }
 
-class WorldMapStep : public Step {
+class WorldMapStep : public MenuPageStep {
 public:
+    WorldMapStep() : MenuPageStep("world-map", "CheckBox_Worldmap") {}
+
     Progress Poll(StepSession& session) override;
-    bool Idle() const override { return waiting_; }
 
 private:
     enum class Phase {
-        kSlide,
-        kMapTab,
+        kWalk,
         kMapOpen,
         kStagePanel,
         kStageOpen,
@@ -85,29 +77,15 @@ private:
 
     Progress OnBattle(StepSession& session, BattleUILayer* layer);
     Progress Play(StepSession& session, WorldScene* scene);
-    // Taps the shown widget of that name under `root`; false, with a line,
-    // when there is none.
-    static bool TapNamed(StepSession& session, eng::Node* root, const std::string& name);
-    bool Waited(uint64_t frames) const {
-        return eng::Director::Instance().getFrameCount() >= phaseFrame_ + frames;
-    }
     void Next(Phase phase) {
         phase_ = phase;
-        phaseFrame_ = eng::Director::Instance().getFrameCount();
-    }
-    static BattleUILayer* Layer() {
-        Document* doc = Document::doc;
-        BattleScene* battle = doc != nullptr ? doc->getBattleScene() : nullptr;
-        BattleUILayer* layer = battle != nullptr ? battle->uiLayer : nullptr;
-        return layer != nullptr && layer->getMainMenu() != nullptr ? layer : nullptr;
+        Mark();
     }
     static World* Page(BattleUILayer* layer) {
         return dynamic_cast<World*>(layer->getMainMenu()->getOpenPage());
     }
 
-    Phase phase_ = Phase::kSlide;
-    uint64_t phaseFrame_ = 0;
-    bool waiting_ = false;
+    Phase phase_ = Phase::kWalk;
     bool backSeen_ = false;
     int areaSteps_ = 0;
     int staminaBefore_ = 0;
@@ -116,17 +94,6 @@ private:
     eng::Vec2 monsterPoint_;
     uint64_t playFrame_ = 0;
 };
-
-bool WorldMapStep::TapNamed(StepSession& session, eng::Node* root, const std::string& name) {
-    eng::Widget* widget = root != nullptr ? FindShown(root, name) : nullptr;
-    if (widget == nullptr) {
-        session.Line("world-map: no " + name + " shown");
-        return false;
-    }
-    session.Line("player: taps " + name);
-    eng::TapWidget(widget);
-    return true;
-}
 
 Step::Progress WorldMapStep::Poll(StepSession& session) {
     Document* doc = Document::doc;
@@ -138,9 +105,8 @@ Step::Progress WorldMapStep::Poll(StepSession& session) {
         if (scene == nullptr) {
             if (phase_ == Phase::kStarted) {
                 // The start's answer, then the scene switch.
-                BattleUILayer* battle = Layer();
-                waiting_ = battle != nullptr &&
-                           battle->getPendingAction() != BattleUILayer::kNoPendingAction;
+                BattleUILayer* battle = MenuLayer();
+                waiting_ = battle != nullptr && AnswerPending(battle);
                 return Progress::kRunning;
             }
             session.Line("world-map: the world stage is gone");
@@ -149,9 +115,9 @@ Step::Progress WorldMapStep::Poll(StepSession& session) {
         waiting_ = false;
         return Play(session, scene);
     }
-    BattleUILayer* layer = Layer();
+    BattleUILayer* layer = MenuLayer();
     if (layer == nullptr) {
-        if (phase_ == Phase::kSlide || phase_ == Phase::kBack) {
+        if (!Walking() || phase_ == Phase::kBack) {
             return Progress::kRunning;
         }
         session.Line("world-map: the battle is gone");
@@ -164,7 +130,7 @@ Step::Progress WorldMapStep::Poll(StepSession& session) {
         return Progress::kRunning;
     }
     // Nothing is tapped while the layer waits for a server answer.
-    waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
+    waiting_ = AnswerPending(layer);
     if (waiting_) {
         return Progress::kRunning;
     }
@@ -172,31 +138,19 @@ Step::Progress WorldMapStep::Poll(StepSession& session) {
 }
 
 Step::Progress WorldMapStep::OnBattle(StepSession& session, BattleUILayer* layer) {
-    BattleUILayer::MainMenu* menu = layer->getMainMenu();
     World* page = Page(layer);
     Popup* popup = page != nullptr ? page->getPopupWorld() : nullptr;
     switch (phase_) {
-        case Phase::kSlide:
-            staminaBefore_ = GameData::getInstance()->getStamina();
-            if (!menu->isSlidOpen() &&
-                !TapNamed(session, layer->getRootWidget(), "CheckBox_Slide_Menu")) {
-                return Progress::kFailed;
+        case Phase::kWalk:
+            if (!Walking()) {
+                staminaBefore_ = GameData::getInstance()->getStamina();
             }
-            Next(Phase::kMapTab);
-            return Progress::kRunning;
-        case Phase::kMapTab:
-            if (!Waited(kSlideFrames)) {
-                return Progress::kRunning;
+            if (const Progress walk = WalkToPage(session, layer); walk != Progress::kDone) {
+                return walk;
             }
-            if (!TapNamed(session, layer->getRootWidget(), "CheckBox_Worldmap")) {
-                return Progress::kFailed;
-            }
-            Next(Phase::kMapOpen);
-            return Progress::kRunning;
+            phase_ = Phase::kMapOpen;
+            [[fallthrough]];
         case Phase::kMapOpen:
-            if (!Waited(kPageFrames)) {
-                return Progress::kRunning;
-            }
             if (page == nullptr || page->widget == nullptr) {
                 session.Line("world-map: the world map's tab opened no world map");
                 return Progress::kFailed;
@@ -289,7 +243,7 @@ Step::Progress WorldMapStep::OnBattle(StepSession& session, BattleUILayer* layer
                 return Progress::kFailed;
             }
             Next(Phase::kStarted);
-            waiting_ = layer->getPendingAction() != BattleUILayer::kNoPendingAction;
+            waiting_ = AnswerPending(layer);
             if (!waiting_) {
                 session.Line("world-map: the start sent nothing");
                 return Progress::kFailed;

@@ -133,6 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
         StepsCase{"", {"battle", "mail"}, {}, "\"mail\" is not one of the new player's"},
         StepsCase{"veteran", {"tutorial"}, {}, "returning player's"}));
 
+// The number after `label` in the last line that has it ("kills 53" -> 53).
+long long LastNumberAfter(const std::string& out, const std::string& label) {
+    const size_t at = out.rfind(label);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    return std::atoll(out.c_str() + at + label.size());
+}
+
+// The text from `at` to the end of its line.
+std::string LineFrom(const std::string& out, size_t at) {
+    return out.substr(at, out.find('\n', at) - at);
+}
+
 class RunnerSession : public downloadtest::DownloadTest {
 protected:
     int Run(std::string* out, std::vector<std::string> extra = {}) {
@@ -151,6 +165,20 @@ protected:
     }
     static bool Has(const std::string& out, const std::string& fragment) {
         return out.find(fragment) != std::string::npos;
+    }
+    // Every fragment is in the lines; the failure names each one missing.
+    static ::testing::AssertionResult HasLines(const std::string& out,
+                                               const std::vector<std::string>& fragments) {
+        std::string missing;
+        for (const std::string& fragment : fragments) {
+            if (!Has(out, fragment)) {
+                missing += "missing \"" + fragment + "\"\n";
+            }
+        }
+        if (missing.empty()) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << missing << "in:\n" << out;
     }
     static int Count(const std::string& out, const std::string& fragment) {
         int n = 0;
@@ -173,30 +201,28 @@ protected:
 TEST_F(RunnerSession, AColdStartDownloadsSignsInAsGuestAndReachesPlay) {
     std::string out;
     ASSERT_EQ(Run(&out, {"--play-seconds", "0"}), runner::kReachedPlay) << out;
-    for (const char* line : {"scene: logo",
-                             "scene: title",
-                             "title: step 0 (version check and downloads)",
-                             "request  Version_Check",
-                             "download ShareData.json -> HTTP 200",
-                             "ShareData.json: SHA-1 matches, saved",
-                             "download res_1_base.zip",
-                             "res_2_img_pack.zip: SHA-1 matches",
-                             "title: step 12 (terms agreement)",
-                             "player: ticks CheckBox_1",
-                             "player: accepts the terms",
-                             "player: plays as guest",
-                             "request  Login",
-                             "result 0",
-                             "request  Get_Userdata",
-                             "request  Get_Eventdata",
-                             "platform: LoadNoticePopup",
-                             "platform: RestoreInappItems",
-                             "the title entered play (prologue)",
-                             "player: uuid 100001, stage 1",
-                             "3 heroes owned",
-                             "session ended: play reached"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    EXPECT_TRUE(HasLines(out, {"scene: logo",
+                               "scene: title",
+                               "title: step 0 (version check and downloads)",
+                               "request  Version_Check",
+                               "download ShareData.json -> HTTP 200",
+                               "ShareData.json: SHA-1 matches, saved",
+                               "download res_1_base.zip",
+                               "res_2_img_pack.zip: SHA-1 matches",
+                               "title: step 12 (terms agreement)",
+                               "player: ticks CheckBox_1",
+                               "player: accepts the terms",
+                               "player: plays as guest",
+                               "request  Login",
+                               "result 0",
+                               "request  Get_Userdata",
+                               "request  Get_Eventdata",
+                               "platform: LoadNoticePopup",
+                               "platform: RestoreInappItems",
+                               "the title entered play (prologue)",
+                               "player: uuid 100001, stage 1",
+                               "3 heroes owned",
+                               "session ended: play reached"}));
     // No secret reaches the session log.
     EXPECT_FALSE(Has(out, platform_.DeviceId())) << out;
 }
@@ -218,11 +244,9 @@ TEST_F(RunnerSession, APlatformAccountWithAPurchaseToRestoreSignsInSilentlyAndCo
         Run(&out, {"--account", "acct-1", "--restore", "p1:receipt-77x:s1", "--play-seconds", "0"}),
         runner::kReachedPlay)
         << out;
-    for (const char* line :
-         {"title: step 7 (platform sign-in check)", "request  Restore_InappBuy",
-          "popup: " /* the restore notice */, "player: confirms", "the title entered play"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    EXPECT_TRUE(HasLines(
+        out, {"title: step 7 (platform sign-in check)", "request  Restore_InappBuy",
+              "popup: " /* the restore notice */, "player: confirms", "the title entered play"}));
     EXPECT_FALSE(Has(out, "plays as guest")) << out;
     EXPECT_FALSE(Has(out, "acct-1")) << out;
     EXPECT_FALSE(Has(out, "receipt-77x")) << out;
@@ -302,19 +326,26 @@ protected:
         RunnerSession::SetUp();
         StopServer();
         wall_ = static_cast<long long>(std::time(nullptr));
+        std::string error;
+        ASSERT_TRUE(bwserver::ParsePinnedClock(Clock(), &pinned_, &error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartServerAt(pinned_));
+        ASSERT_TRUE(Config::SetRequestHashSalt(kSalt));
+    }
+
+    // The server on that pinned clock, over the accounts folder, with the
+    // veteran's seed.
+    void StartServerAt(const bwserver::PinnedClock& clock) {
         bwserver::ServerOptions options;
         options.data_dir = folder_ / "accounts";
         options.seed_dir = seed_;
         options.salt = kSalt;
-        std::string error;
-        ASSERT_TRUE(bwserver::ParsePinnedClock(Clock(), &pinned_, &error)) << error;
-        options.pinned_clock = pinned_;
+        options.pinned_clock = clock;
         options.account_seeds = {
             {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
         server_ = std::make_unique<bwserver::GameServer>(options);
+        std::string error;
         ASSERT_TRUE(server_->Start(&error)) << error;
         Config::SetServerAddress(server_->BaseUrl());
-        ASSERT_TRUE(Config::SetRequestHashSalt(kSalt));
     }
 
     std::string Clock() const { return std::string(kInstant) + "@" + std::to_string(wall_); }
@@ -329,6 +360,26 @@ protected:
                                          "veteran", "--clock",           Clock()};
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(out, args);
+    }
+    // The veteran's session playing only those steps for that many game
+    // seconds of battle.
+    int RunVeteranSteps(std::string* out, const std::string& steps,
+                        const std::string& playSeconds = "2") {
+        return RunVeteran(out, {"--steps", steps, "--play-seconds", playSeconds});
+    }
+    // The server's stored account of the session's player (its "player:
+    // uuid" line), parsed, with its "user" object.
+    ::testing::AssertionResult ServerAccount(const std::string& out, rapidjson::Document* account,
+                                             std::string* json) {
+        const long long uuid = LastNumberAfter(out, "player: uuid ");
+        if (!server_->ReadAccount(uuid, json)) {
+            return ::testing::AssertionFailure() << "the server has no account " << uuid;
+        }
+        account->Parse(json->c_str());
+        if (!account->IsObject() || !account->HasMember("user") || !(*account)["user"].IsObject()) {
+            return ::testing::AssertionFailure() << "no user object in " << *json;
+        }
+        return ::testing::AssertionSuccess();
     }
 
     long long wall_ = 0;
@@ -347,8 +398,7 @@ TEST_F(PlayThrough, AStepNotBuiltIsSkippedWithALine) {
         GTEST_SKIP() << "every step is built";
     }
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", name, "--play-seconds", "1"}), runner::kReachedPlay)
-        << out;
+    ASSERT_EQ(RunVeteranSteps(&out, name, "1"), runner::kReachedPlay) << out;
     EXPECT_TRUE(Has(out, "returning player, steps: " + name + ", 1 game seconds of battle")) << out;
     EXPECT_TRUE(Has(out, "step " + name + ": not built yet, skipped")) << out;
     EXPECT_TRUE(Has(out, "session ended: play reached, every step done")) << out;
@@ -370,45 +420,36 @@ TEST_F(PlayThrough, BothSessionsPlayOnThePinnedClockAndTheVeteranIsTheSeedFilesA
     EXPECT_TRUE(Has(fresh, "tutorial 0")) << fresh;
     // The veteran: signed in, straight into the battle, with the seed's
     // account.
-    for (const char* line :
-         {"returning player, steps: battle, menu,", "30 game seconds of battle",
-          "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
-          "battle: in the battle at stage 300 (top stage 300)", "step menu: done", "step hud: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(veteran, line)) << "missing \"" << line << "\" in:\n" << veteran;
-    }
+    EXPECT_TRUE(HasLines(
+        veteran,
+        {"returning player, steps: battle, menu,", "30 game seconds of battle",
+         "the title entered play (battle)", "stage 300, money ", "tutorial 100", "4 heroes owned",
+         "battle: in the battle at stage 300 (top stage 300)", "step menu: done", "step hud: done",
+         "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(veteran, "scene: prologue")) << veteran;
     EXPECT_FALSE(Has(veteran, "plays as guest")) << veteran;
 }
 
 TEST_F(PlayThrough, TheVeteranWinsWorldStageOneOneAndIsBackInTheBattle) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-map", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line :
-         {"world-map: starting 1-1 ", "Start_World", "world-map: in the stage",
-          "world-map: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
-          "world-map: reward: ", "player: taps Btn_Retry", "world-map: back in the battle",
-          "step world-map: done", "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,world-map"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(
+        out, {"world-map: starting 1-1 ", "Start_World", "world-map: in the stage",
+              "world-map: 1-1 won with ", " of 3, gold ", "request  World_Clear (hashed, ",
+              "world-map: reward: ", "player: taps Btn_Retry", "world-map: back in the battle",
+              "step world-map: done", "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
 
 TEST_F(PlayThrough, TheVeteranSlidesTheMenuAndCancelsTheExitDialog) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,menu", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line :
-         {"player: taps CheckBox_Slide_Menu", "menu: slid open to x 130, the HUD off",
-          "menu: slid shut to x -78, the HUD on", "player: presses the back key",
-          "menu: exit dialog \"Leave the game?\"", "player: taps Btn_Cancel",
-          "menu: the exit dialog closed, the battle goes on", "step menu: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,menu"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(
+        HasLines(out, {"player: taps CheckBox_Slide_Menu", "menu: slid open to x 130, the HUD off",
+                       "menu: slid shut to x -78, the HUD on", "player: presses the back key",
+                       "menu: exit dialog \"Leave the game?\"", "player: taps Btn_Cancel",
+                       "menu: the exit dialog closed, the battle goes on", "step menu: done",
+                       "session ended: play reached, every step done"}));
     // The slide button is tapped twice, once each way.
     EXPECT_EQ(Count(out, "player: taps CheckBox_Slide_Menu"), 2) << out;
 }
@@ -416,31 +457,27 @@ TEST_F(PlayThrough, TheVeteranSlidesTheMenuAndCancelsTheExitDialog) {
 // The line of the first request with that tag, from "request" to its end.
 std::string RequestLine(const std::string& out, const std::string& tag) {
     const size_t at = out.find("request  " + tag + " (");
-    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    return at == std::string::npos ? std::string() : LineFrom(out, at);
 }
 
 TEST_F(PlayThrough, TheVeteranRaisesTheHudsThreeUpgradesAndFiresASkill) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,menu,hud", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line : {
-             "player: taps Btn_Touch_Damage_Upgrade",
-             "hud: tap damage level 1001, tap damage ",
-             "player: opens the mastery ",
-             "player: taps the mastery's +1",
-             "hud: mastery ",
-             "player: taps Btn_Capa_Upgrade",
-             "player: taps the storage popup's upgrade",
-             "hud: gold storage level 151, capacity ",
-             "player: taps the ready skill of ",
-             "hud: fired the skill of ",
-             "hud: the server has every upgrade and the skill",
-             "step hud: done",
-             "session ended: play reached, every step done",
-         }) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,menu,hud"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {
+                                  "player: taps Btn_Touch_Damage_Upgrade",
+                                  "hud: tap damage level 1001, tap damage ",
+                                  "player: opens the mastery ",
+                                  "player: taps the mastery's +1",
+                                  "hud: mastery ",
+                                  "player: taps Btn_Capa_Upgrade",
+                                  "player: taps the storage popup's upgrade",
+                                  "hud: gold storage level 151, capacity ",
+                                  "player: taps the ready skill of ",
+                                  "hud: fired the skill of ",
+                                  "hud: the server has every upgrade and the skill",
+                                  "step hud: done",
+                                  "session ended: play reached, every step done",
+                              }));
     // Each upgrade once, each popup left by its exit.
     EXPECT_EQ(Count(out, "player: taps Btn_Touch_Damage_Upgrade"), 1) << out;
     EXPECT_EQ(Count(out, "player: taps Btn_Exit"), 2) << out;
@@ -473,36 +510,52 @@ TEST_F(PlayThrough, AFinishedTutorialGoesStraightToTheBattle) {
     EXPECT_FALSE(Has(out, "watching the prologue")) << out;
 }
 
-// The number after `label` in the last line that has it ("kills 53" -> 53).
-long long LastNumberAfter(const std::string& out, const std::string& label) {
-    const size_t at = out.rfind(label);
-    if (at == std::string::npos) {
-        return -1;
+// A stage clear that opens a battle slot mails its hero and shows the notice;
+// the player follows its one button to the mailbox, leaves it by its exit and
+// plays on.
+TEST_F(PlayThrough, ANewSlotsHeroNoticeIsFollowedToTheMailboxAndTheBattleGoesOn) {
+    std::string account = SeedFile("new_account.json");
+    for (const auto& edit : std::vector<std::pair<std::string, std::string>>{
+             {"\"tutorial_progress\": 0", "\"tutorial_progress\": 100"},
+             {"\"stage_lv\": 1", "\"stage_lv\": 9"},
+             {"\"max_stage_lv\": 1", "\"max_stage_lv\": 9"},
+             {"\"progress_stage\": 1", "\"progress_stage\": 9"}}) {
+        ASSERT_NE(account.find(edit.first), std::string::npos) << edit.first;
+        account.replace(account.find(edit.first), edit.first.size(), edit.second);
     }
-    return std::atoll(out.c_str() + at + label.size());
+    downloadtest::Put(seed_ + "/new_account.json", account);
+    std::string error;
+    ASSERT_TRUE(server_->ReloadSeed(&error)) << error;
+
+    std::string out;
+    ASSERT_EQ(RunNewPlayer(&out, {"--play-seconds", "120"}), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {"battle: in the battle at stage 9", "popup: Popup_HeroReward",
+                               "player: confirms with Btn_GoPost", "popup: Menu_Post",
+                               "player: confirms with Btn_Exit", "step battle: done"}));
+    EXPECT_LT(out.find("player: confirms with Btn_Exit"), out.find("battle: summary at ")) << out;
+    EXPECT_FALSE(Has(out, "a popup nobody expects")) << out;
+    EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 }
 
 TEST_F(PlayThrough, AColdStartWatchesTheProloguePlaysTheTutorialAndThreeMinutesOfBattle) {
     std::string out;
     ASSERT_EQ(RunNewPlayer(&out), runner::kReachedPlay) << out;
-    for (const char* line :
-         {"new player, steps: tutorial, battle, 180 game seconds of battle, time-out 420 s",
-          "the title entered play (prologue)", "tutorial: watching the prologue", "scene: battle",
-          "tutorial: step 0, type 2, kind 1", "tutorial: step 19, type 3, kind 0",
-          "step tutorial: done",
-          // The tutorial beat the boss of stage 5; the battle starts there.
-          "battle: in the battle at stage 5 (top stage 6), gold ", "player: turns auto-move on",
-          "battle: boss fight at stage 5", "battle: tally at 10 s: kills ",
-          "battle: stage 6 cleared, top stage 7", "battle: summary at ", "step battle: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    EXPECT_TRUE(HasLines(
+        out, {"new player, steps: tutorial, battle, 180 game seconds of battle, time-out 420 s",
+              "the title entered play (prologue)", "tutorial: watching the prologue",
+              "scene: battle", "tutorial: step 0, type 2, kind 1",
+              "tutorial: step 19, type 3, kind 0", "step tutorial: done",
+              // The tutorial beat the boss of stage 5; the battle starts there.
+              "battle: in the battle at stage 5 (top stage 6), gold ", "player: turns auto-move on",
+              "battle: boss fight at stage 5", "battle: tally at 10 s: kills ",
+              "battle: stage 6 cleared, top stage 7", "battle: summary at ", "step battle: done",
+              "session ended: play reached, every step done"}));
     // The battle's server actions, the hashed ones marked, each answered 0.
     for (const char* request : {"request  Update_User (hashed, ", "request  Stage_Clear (hashed, ",
                                 "request  Change_Cur_Stage ("}) {
         const size_t at = out.find(request);
         ASSERT_NE(at, std::string::npos) << request << " missing in:\n" << out;
-        const std::string line = out.substr(at, out.find('\n', at) - at);
+        const std::string line = LineFrom(out, at);
         EXPECT_NE(line.find("HTTP 200, result 0,"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "toast: ")) << out;
@@ -523,7 +576,7 @@ TEST_F(PlayThrough, AColdStartWatchesTheProloguePlaysTheTutorialAndThreeMinutesO
         const std::string layout = out.substr(at + 7, out.find('\n', at) - at - 7);
         EXPECT_TRUE(layout == "Common_Popup" || layout == "Popup_Goblin_Reward" ||
                     layout == "Popup_Fairy_AD" || layout == "PopupEventPurchase" ||
-                    layout == "PopupHeroReward")
+                    layout == "Popup_HeroReward" || layout == "Menu_Post")
             << layout;
     }
     if (Has(out, "popup: Popup_Goblin_Reward")) {
@@ -544,28 +597,20 @@ TEST_F(PlayThrough, AColdStartWatchesTheProloguePlaysTheTutorialAndThreeMinutesO
     // The server holds the stage the client reached.
     const long long top = LastNumberAfter(out, "(top stage ");
     EXPECT_GE(top, 8) << out;
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
-        << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     ASSERT_TRUE(account["user"].HasMember("stage_lv")) << json;
     EXPECT_EQ(account["user"]["stage_lv"].GetInt(), top) << json;
 }
 
 TEST_F(PlayThrough, TheVeteranIsRebornForThePreviewAndBuysAnArtifactWithTheStones) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,rebirth,artifacts", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line :
-         {"rebirth: preview ", "popup: RebirthConfirm", "request  Rebirth (", "step rebirth: done",
-          "artifacts: got ", "player: taps Btn_Exit", "step artifacts: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,rebirth,artifacts"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(
+        HasLines(out, {"rebirth: preview ", "popup: RebirthConfirm", "request  Rebirth (",
+                       "step rebirth: done", "artifacts: got ", "player: taps Btn_Exit",
+                       "step artifacts: done", "session ended: play reached, every step done"}));
     // the stones the server added are the preview the popup showed
     const long long preview = LastNumberAfter(out, "rebirth: preview ");
     EXPECT_GT(preview, 20) << "over the first box's price:\n" << out;
@@ -587,18 +632,14 @@ TEST_F(PlayThrough, ANewAccountIsToldRebirthAndArtifactsAreNotYetOpen) {
 
 TEST_F(PlayThrough, TheVeteranCatchesTheFairyAndTurnsAutoMoveOnAgainAfterABossTimeout) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle", "--play-seconds", "300"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line :
-         {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
-          "popup: Popup_User_Connect", "player: confirms with Btn_Ok", "player: turns auto-move on",
-          "battle: boss fight at stage 300, hit points ",
-          "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
-          "player: taps the fairy", " 1 fairies, ",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle", "300"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(
+        out, {"returning player, steps: battle, 300 game seconds of battle, time-out 420 s",
+              "popup: Popup_User_Connect", "player: confirms with Btn_Ok",
+              "player: turns auto-move on", "battle: boss fight at stage 300, hit points ",
+              "battle: the boss of stage 300 timed out, back to stage 299, auto-move on again",
+              "player: taps the fairy", " 1 fairies, ",
+              "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(out, "toast: ")) << out;
     // The first fairy comes within 180 to 299 s, the next 120 s or more later.
     EXPECT_EQ(Count(out, "player: taps the fairy"), 1) << out;
@@ -622,40 +663,36 @@ TEST_F(PlayThrough, ABackgroundWithoutItsAmbientPlaceInTheDataFolderFailsTheSess
 
 TEST_F(PlayThrough, TheRaidStepFightsARaidFromTheLobbyAndRanksIt) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,raid", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line : {
-             "player: taps CheckBox_Worldmap",
-             "player: taps Btn_BossRaid",
-             "raid: lobby open, boss 1, ",
-             "player: taps Btn_MyNickName",
-             "player: taps TextField_24 and types \"Brack\"",
-             "request  Change_NickName (",
-             "raid: nickname now \"Brack\"",
-             "raid: party selection with ",
-             "player: taps Frame_Hero_1",
-             "raid: party of 1, free tries used 0",
-             "player: taps Btn_StartBattle",
-             "request  Start_Worldboss (",
-             "raid: boss 1 (weak point 1), 1 heroes, 60 taps break a shield",
-             "raid: shield 1 up",
-             "raid: shield 1 ",
-             "raid: shield 3 ",
-             "request  Worldboss_Result (hashed",
-             "raid: total ",
-             "raid: ranking 1, today's damage ",
-             "player: taps Btn_GotoLobby",
-             "raid: back in the battle",
-             "raid: the lobby shows again, on tab 0",
-             "raid: today's record ",
-             " 1 tries, place 1",
-             "raid: today's row 1 \"Brack\", damage ",
-             "step raid: done",
-             "session ended: play reached, every step done",
-         }) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,raid"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {
+                                  "player: taps CheckBox_Worldmap",
+                                  "player: taps Btn_BossRaid",
+                                  "raid: lobby open, boss 1, ",
+                                  "player: taps Btn_MyNickName",
+                                  "player: taps TextField_24 and types \"Brack\"",
+                                  "request  Change_NickName (",
+                                  "raid: nickname now \"Brack\"",
+                                  "raid: party selection with ",
+                                  "player: taps Frame_Hero_1",
+                                  "raid: party of 1, free tries used 0",
+                                  "player: taps Btn_StartBattle",
+                                  "request  Start_Worldboss (",
+                                  "raid: boss 1 (weak point 1), 1 heroes, 60 taps break a shield",
+                                  "raid: shield 1 up",
+                                  "raid: shield 1 ",
+                                  "raid: shield 3 ",
+                                  "request  Worldboss_Result (hashed",
+                                  "raid: total ",
+                                  "raid: ranking 1, today's damage ",
+                                  "player: taps Btn_GotoLobby",
+                                  "raid: back in the battle",
+                                  "raid: the lobby shows again, on tab 0",
+                                  "raid: today's record ",
+                                  " 1 tries, place 1",
+                                  "raid: today's row 1 \"Brack\", damage ",
+                                  "step raid: done",
+                                  "session ended: play reached, every step done",
+                              }));
     // The three raid answers, in the order they were sent, each with result 0.
     size_t result = out.find("Worldboss_Result (hashed");
     size_t ranker = out.find("request  Get_Ranker (", result);
@@ -666,7 +703,7 @@ TEST_F(PlayThrough, TheRaidStepFightsARaidFromTheLobbyAndRanksIt) {
     EXPECT_LT(result, ranker);
     EXPECT_LT(ranker, ranking);
     for (size_t at : {result, ranker, ranking}) {
-        std::string line = out.substr(at, out.find('\n', at) - at);
+        std::string line = LineFrom(out, at);
         EXPECT_NE(line.find("result 0"), std::string::npos) << line;
     }
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
@@ -680,11 +717,9 @@ TEST_F(PlayThrough, AtAClosedHourTheRaidStepIsRefusedAndFightsNothing) {
                          "--steps", "battle,raid", "--play-seconds", "2"}),
               runner::kReachedPlay)
         << out;
-    for (const char* line :
-         {"player: taps Btn_BossRaid", ", closed", "raid: the raid is closed now (",
-          "step raid: done", "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    EXPECT_TRUE(
+        HasLines(out, {"player: taps Btn_BossRaid", ", closed", "raid: the raid is closed now (",
+                       "step raid: done", "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(out, "Start_Worldboss")) << out;
     EXPECT_FALSE(Has(out, "Worldboss_Result")) << out;
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
@@ -692,31 +727,27 @@ TEST_F(PlayThrough, AtAClosedHourTheRaidStepIsRefusedAndFightsNothing) {
 
 TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecords) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,shop,quests", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line : {"player: taps CheckBox_Shop",
-                             "request  Get_Shop_Data (",
-                             "player: taps CheckBox_ManaShop",
-                             "shop: coin offer ",
-                             "coins before 100",
-                             "player: taps Btn_Buy",
-                             "request  Purchase_Shop_List (",
-                             "shop: the received popup closed by its confirm",
-                             "step shop: done",
-                             "quests: no daily quest complete yet; taps ",
-                             " of 500, tapping on",
-                             "player: taps CheckBox_Quest",
-                             "quests: daily quest 1 \"Busy Fingers\" complete (500/500)",
-                             "reward 5 gems, gems before ",
-                             "player: taps Btn_Done",
-                             "player: taps Btn_Confirm",
-                             "request  Daily_Quest_Reward (",
-                             "its row shows Done",
-                             "step quests: done",
-                             "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,shop,quests"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {"player: taps CheckBox_Shop",
+                               "request  Get_Shop_Data (",
+                               "player: taps CheckBox_ManaShop",
+                               "shop: coin offer ",
+                               "coins before 100",
+                               "player: taps Btn_Buy",
+                               "request  Purchase_Shop_List (",
+                               "shop: the received popup closed by its confirm",
+                               "step shop: done",
+                               "quests: no daily quest complete yet; taps ",
+                               " of 500, tapping on",
+                               "player: taps CheckBox_Quest",
+                               "quests: daily quest 1 \"Busy Fingers\" complete (500/500)",
+                               "reward 5 gems, gems before ",
+                               "player: taps Btn_Done",
+                               "player: taps Btn_Confirm",
+                               "request  Daily_Quest_Reward (",
+                               "its row shows Done",
+                               "step quests: done",
+                               "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
     // The coins and gems the steps saw are the server's.
     const long long offer = LastNumberAfter(out, "shop: coin offer ");
@@ -728,13 +759,9 @@ TEST_F(PlayThrough, TheVeteranBuysACoinOfferAndClaimsTheTapQuestAsTheServerRecor
     EXPECT_EQ(coins, 100 - price) << out;
     // The quest's 5 gems, and any the battle dropped meanwhile.
     EXPECT_GE(gems, gemsBefore + 5) << out;
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
-        << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     const rapidjson::Value& user = account["user"];
     EXPECT_EQ(bwserver::GetInt(user, "coin"), coins) << json;
     EXPECT_EQ(bwserver::GetInt(user, "cash"), gems) << json;
@@ -762,20 +789,18 @@ TEST_F(PlayThrough, TheNewPlayerPlaysTheTutorialFirstAndTheNextSessionGoesStraig
     ASSERT_EQ(RunNewPlayer(&out, {"--steps", "battle", "--play-seconds", "2"}),
               runner::kReachedPlay)
         << out;
-    for (const char* line :
-         {"new player, steps: battle, 2 game seconds of battle",
-          "the tutorial is unfinished: step tutorial first", "tutorial: watching the prologue",
-          "tutorial: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"",
-          "player: confirms with Btn_Ok", "tutorial: step 0, type 2, kind 1",
-          "player: taps Touchable_TouchLevelUP", "player: taps Touchable_GoldBoxExpand",
-          "player: taps Touchable_HeroArrange_Confirm", "player: taps Touchable_Menu",
-          "tutorial: step 19, type 3, kind 0", "tutorial: finished after ",
-          "player: taps CheckBox_Slide_Menu",
-          "tutorial progress 100, the menu on, the hero panel on", "step tutorial: done",
-          "battle: in the battle at stage ", "step battle: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    EXPECT_TRUE(HasLines(
+        out, {"new player, steps: battle, 2 game seconds of battle",
+              "the tutorial is unfinished: step tutorial first", "tutorial: watching the prologue",
+              "tutorial: dialog \"Welcome! Tap the monster to attack it and follow the guide.\"",
+              "player: confirms with Btn_Ok", "tutorial: step 0, type 2, kind 1",
+              "player: taps Touchable_TouchLevelUP", "player: taps Touchable_GoldBoxExpand",
+              "player: taps Touchable_HeroArrange_Confirm", "player: taps Touchable_Menu",
+              "tutorial: step 19, type 3, kind 0", "tutorial: finished after ",
+              "player: taps CheckBox_Slide_Menu",
+              "tutorial progress 100, the menu on, the hero panel on", "step tutorial: done",
+              "battle: in the battle at stage ", "step battle: done",
+              "session ended: play reached, every step done"}));
     const std::string report = RequestLine(out, "Tutorial_Progress");
     EXPECT_NE(report.find("result 0"), std::string::npos) << report << "\n" << out;
     EXPECT_EQ(Count(out, "request  Tutorial_Progress ("), 1) << out;
@@ -794,21 +819,16 @@ TEST_F(PlayThrough, TheNewPlayerPlaysTheTutorialFirstAndTheNextSessionGoesStraig
     EXPECT_EQ(std::count(steps.begin(), steps.end(), 14), 0) << out;
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
 
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     EXPECT_EQ(bwserver::GetInt(account["user"], "tutorial_progress"), 100) << json;
 
     std::string second;
     ASSERT_EQ(RunNewPlayer(&second, {"--play-seconds", "2"}), runner::kReachedPlay) << second;
-    for (const char* line :
-         {"the title entered play (battle)", "tutorial 100", "tutorial: already finished",
-          "step tutorial: done", "step battle: done"}) {
-        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
-    }
+    EXPECT_TRUE(HasLines(
+        second, {"the title entered play (battle)", "tutorial 100", "tutorial: already finished",
+                 "step tutorial: done", "step battle: done"}));
     EXPECT_FALSE(Has(second, "scene: prologue")) << second;
     EXPECT_FALSE(Has(second, "tutorial: step ")) << second;
     EXPECT_FALSE(Has(second, "Tutorial_Progress")) << second;
@@ -820,28 +840,25 @@ long long NumberInLine(const std::string& out, const std::string& line, const st
     if (at == std::string::npos) {
         return -1;
     }
-    const std::string text = out.substr(at, out.find('\n', at) - at);
+    const std::string text = LineFrom(out, at);
     const size_t from = text.find(label);
     return from == std::string::npos ? -1 : std::atoll(text.c_str() + from + label.size());
 }
 
 TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNextSession) {
     std::string first;
-    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,mail,settings", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << first;
-    for (const char* line :
-         {"player: taps CheckBox_Message", "request  Get_Postdata (",
-          "mail: 1 mail, the first \"Welcome back to Brackwater\" of kind 0 x 100",
-          "player: taps Btn_Done", "request  Post_Reward (", "mail: received kind 0 x 100 (\"",
-          "player: taps Btn_Confirm", "mail: the received popup closed by its confirm",
-          "mail: the page closed, the menu shut", "step mail: done",
-          "player: taps CheckBox_Setting", "settings: event notices on\n",
-          "player: taps the event-notice switch", "request  Event_Push_OnOff (",
-          "settings: event notices on -> off", "settings: the page closed, the menu shut",
-          "step settings: done", "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(first, line)) << "missing \"" << line << "\" in:\n" << first;
-    }
+    ASSERT_EQ(RunVeteranSteps(&first, "battle,mail,settings"), runner::kReachedPlay) << first;
+    EXPECT_TRUE(HasLines(
+        first,
+        {"player: taps CheckBox_Message", "request  Get_Postdata (",
+         "mail: 1 mail, the first \"Welcome back to Brackwater\" of kind 0 x 100",
+         "player: taps Btn_Done", "request  Post_Reward (", "mail: received kind 0 x 100 (\"",
+         "player: taps Btn_Confirm", "mail: the received popup closed by its confirm",
+         "mail: the page closed, the menu shut", "step mail: done", "player: taps CheckBox_Setting",
+         "settings: event notices on\n", "player: taps the event-notice switch",
+         "request  Event_Push_OnOff (", "settings: event notices on -> off",
+         "settings: the page closed, the menu shut", "step settings: done",
+         "session ended: play reached, every step done"}));
     // No missing widget or text on either page.
     EXPECT_FALSE(Has(first, "toast: ")) << first;
     for (const char* tag : {"Get_Postdata", "Post_Reward", "Event_Push_OnOff"}) {
@@ -856,13 +873,9 @@ TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNe
     EXPECT_TRUE(Has(first, " after " + std::to_string(after) + ", 0 mail left")) << first;
 
     // The server took the mail and keeps the switch.
-    const long long uuid = LastNumberAfter(first, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
-        << json;
+    ASSERT_TRUE(ServerAccount(first, &account, &json));
     const rapidjson::Value* mail = bwserver::GetArray(account, "post");
     EXPECT_TRUE(mail == nullptr || mail->Empty()) << json;
     EXPECT_FALSE(bwserver::GetBool(account["user"], "push_on")) << json;
@@ -871,21 +884,16 @@ TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNe
     // A second session on the same folder: the switch as the first left it,
     // and no mail left.
     std::string second;
-    ASSERT_EQ(RunVeteran(&second, {"--steps", "battle,mail,settings", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << second;
-    for (const char* line :
-         {"request  Get_Postdata (", "mail: the mailbox is empty (count 0, the empty label shown)",
-          "step mail: done", "settings: event notices off -> on", "step settings: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
-    }
+    ASSERT_EQ(RunVeteranSteps(&second, "battle,mail,settings"), runner::kReachedPlay) << second;
+    EXPECT_TRUE(HasLines(
+        second,
+        {"request  Get_Postdata (", "mail: the mailbox is empty (count 0, the empty label shown)",
+         "step mail: done", "settings: event notices off -> on", "step settings: done",
+         "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(second, "request  Post_Reward")) << second;
     EXPECT_FALSE(Has(second, "toast: ")) << second;
     EXPECT_FALSE(Has(second, "player: taps Btn_Done")) << second;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    ASSERT_TRUE(ServerAccount(first, &account, &json));
     EXPECT_TRUE(bwserver::GetBool(account["user"], "push_on")) << json;
 }
 
@@ -895,19 +903,15 @@ TEST_F(PlayThrough, TheVeteranTakesTheWelcomeMailAndSwitchesEventNoticesForTheNe
 // server's.
 TEST_F(PlayThrough, TheVeteranEntersWorldStageOneOneThroughTheMapAndPaysItsStamina) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,world-map", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line :
-         {"player: taps CheckBox_Slide_Menu", "player: taps CheckBox_Worldmap",
-          "request  Get_World_Data (", "player: taps Btn_BattleField",
-          "world-map: area 1 of 1, stage 1 open", "player: taps Panel_StageButton_1",
-          "player: taps Btn_GotoStage", "player: taps Frame_Hero_1", "request  Start_World (",
-          "world-map: back in the battle, the stage popup open on its hero tab",
-          "player: taps Btn_Exit", "world-map: area 1, stage 1, party 1 (",
-          "step world-map: done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,world-map"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(
+        out, {"player: taps CheckBox_Slide_Menu", "player: taps CheckBox_Worldmap",
+              "request  Get_World_Data (", "player: taps Btn_BattleField",
+              "world-map: area 1 of 1, stage 1 open", "player: taps Panel_StageButton_1",
+              "player: taps Btn_GotoStage", "player: taps Frame_Hero_1", "request  Start_World (",
+              "world-map: back in the battle, the stage popup open on its hero tab",
+              "player: taps Btn_Exit", "world-map: area 1, stage 1, party 1 (",
+              "step world-map: done"}));
     // The info tab's and the hero tab's Btn_GotoStage, the popup's and the
     // page's Btn_Exit.
     EXPECT_EQ(Count(out, "player: taps Btn_GotoStage"), 2) << out;
@@ -917,39 +921,28 @@ TEST_F(PlayThrough, TheVeteranEntersWorldStageOneOneThroughTheMapAndPaysItsStami
     const long long after = LastNumberAfter(out, " before, ");
     EXPECT_EQ(before, 100) << out;
     EXPECT_EQ(after, before - 6) << "stage 1-1 costs 6:\n" << out;
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user")) << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     EXPECT_EQ(bwserver::GetInt(account["user"], "stamina"), after) << json;
 }
 
 TEST_F(PlayThrough, TheVeteranEquipsTheFreeWeaponOnTheShownHeroAsTheServerRecords) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,weapons", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line :
-         {"player: taps CheckBox_Hero", "weapons: hero page open on ", "player: taps CheckBox_Equ",
-          "weapons: weapon tab lists ", "player: taps Btn_Equip", "request  Change_Weapon (",
-          "player: taps CheckBox_Equip", "weapons: weapon page shows ", "player: taps Btn_Exit",
-          "weapons: menu closed", "step weapons: done",
-          "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,weapons"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(
+        out, {"player: taps CheckBox_Hero", "weapons: hero page open on ",
+              "player: taps CheckBox_Equ", "weapons: weapon tab lists ", "player: taps Btn_Equip",
+              "request  Change_Weapon (", "player: taps CheckBox_Equip",
+              "weapons: weapon page shows ", "player: taps Btn_Exit", "weapons: menu closed",
+              "step weapons: done", "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
     const long long hero = LastNumberAfter(out, "(hero ");
     const long long weapon = LastNumberAfter(out, "(weapon ");
     EXPECT_EQ(weapon, 1) << "the veteran's one free weapon";
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
-        << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     const rapidjson::Value* weapons = bwserver::GetArray(account["user"], "weapon");
     ASSERT_NE(weapons, nullptr) << json;
     const rapidjson::Value* held = bwserver::FindElement(*weapons, "share:weapon:index", 1);
@@ -963,38 +956,30 @@ namespace {
 
 TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMastery) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,heroes", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line : {
-             "heroes: slot 1 holds Tull Ashwarden",
-             "player: taps Btn_Displace",
-             "heroes: the dialog asks \"Take this hero out of the battle?\"",
-             "heroes: slot 1 emptied, Tull Ashwarden back in reserve",
-             "heroes: Oskar Peatmoss is in the reserve list",
-             "player: taps Btn_Hero_Placement",
-             "heroes: the dialog asks \"Place this hero in the slot?\"",
-             "heroes: Oskar Peatmoss (hero 3) placed in slot 1",
-             "heroes: first mastery Drill at level 150",
-             "player: taps Btn_Train_Upgrade",
-             "heroes: mastery Drill level 151",
-             "heroes: the server has the placements and the mastery level",
-             "step heroes: done",
-             "session ended: play reached, every step done",
-         }) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,heroes"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {
+                                  "heroes: slot 1 holds Tull Ashwarden",
+                                  "player: taps Btn_Displace",
+                                  "heroes: the dialog asks \"Take this hero out of the battle?\"",
+                                  "heroes: slot 1 emptied, Tull Ashwarden back in reserve",
+                                  "heroes: Oskar Peatmoss is in the reserve list",
+                                  "player: taps Btn_Hero_Placement",
+                                  "heroes: the dialog asks \"Place this hero in the slot?\"",
+                                  "heroes: Oskar Peatmoss (hero 3) placed in slot 1",
+                                  "heroes: first mastery Drill at level 150",
+                                  "player: taps Btn_Train_Upgrade",
+                                  "heroes: mastery Drill level 151",
+                                  "heroes: the server has the placements and the mastery level",
+                                  "step heroes: done",
+                                  "session ended: play reached, every step done",
+                              }));
     EXPECT_EQ(Count(out, "player: taps Btn_Ok"), 2) << out;
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
     // The server's account: hero 3 in slot 1, hero 1 in reserve, and the
     // first mastery of hero 3 one level above the seed's 150.
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
-        << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     const rapidjson::Value& user = account["user"];
     const rapidjson::Value* heroes = bwserver::GetArray(user, "character");
     ASSERT_NE(heroes, nullptr) << json;
@@ -1016,25 +1001,14 @@ TEST_F(PlayThrough, TheVeteranPlacesReserveHeroThreeInSlotOneAndLevelsItsFirstMa
 // entering the raid panel the next.
 TEST_F(PlayThrough, ARaidFoughtOneDayIsRewardedInTheLobbyTheNext) {
     std::string first;
-    ASSERT_EQ(RunVeteran(&first, {"--steps", "battle,raid", "--play-seconds", "1"}),
-              runner::kReachedPlay)
-        << first;
+    ASSERT_EQ(RunVeteranSteps(&first, "battle,raid", "1"), runner::kReachedPlay) << first;
     ASSERT_TRUE(Has(first, "raid: ranking 1, today's damage ")) << first;
     EXPECT_FALSE(Has(first, "raid: yesterday's reward shows")) << first;
 
     // The next day, on both clocks.
     StopServer();
-    bwserver::ServerOptions options;
-    options.data_dir = folder_ / "accounts";
-    options.seed_dir = seed_;
-    options.salt = kSalt;
-    options.pinned_clock = bwserver::PinnedClock{pinned_.instant + 86400, pinned_.wall};
-    options.account_seeds = {
-        {"veteran", std::string(BW_SOURCE_DIR) + "/server/seed/veteran_account.json"}};
-    server_ = std::make_unique<bwserver::GameServer>(options);
-    std::string error;
-    ASSERT_TRUE(server_->Start(&error)) << error;
-    Config::SetServerAddress(server_->BaseUrl());
+    ASSERT_NO_FATAL_FAILURE(
+        StartServerAt(bwserver::PinnedClock{pinned_.instant + 86400, pinned_.wall}));
     const std::string nextDay = "2026-06-02T02:00:00Z@" + std::to_string(wall_);
 
     std::string second;
@@ -1042,15 +1016,13 @@ TEST_F(PlayThrough, ARaidFoughtOneDayIsRewardedInTheLobbyTheNext) {
                             nextDay, "--steps", "battle,raid", "--play-seconds", "1"}),
               runner::kReachedPlay)
         << second;
-    for (const char* line : {"request  Get_Worldboss_Reward (", "raid: yesterday's reward shows",
-                             "player: taps Btn_Confirm", "request  Get_Ranker_Medal (",
-                             "request  Get_Ranking_Medal (", "step raid: done"}) {
-        EXPECT_TRUE(Has(second, line)) << "missing \"" << line << "\" in:\n" << second;
-    }
+    EXPECT_TRUE(
+        HasLines(second, {"request  Get_Worldboss_Reward (", "raid: yesterday's reward shows",
+                          "player: taps Btn_Confirm", "request  Get_Ranker_Medal (",
+                          "request  Get_Ranking_Medal (", "step raid: done"}));
     const size_t reward = second.find("request  Get_Worldboss_Reward (");
     ASSERT_NE(reward, std::string::npos);
-    EXPECT_NE(second.substr(reward, second.find('\n', reward) - reward).find("result 0"),
-              std::string::npos);
+    EXPECT_NE(LineFrom(second, reward).find("result 0"), std::string::npos);
     EXPECT_FALSE(Has(second, "Child Not Found")) << second;
 }
 
@@ -1060,27 +1032,19 @@ namespace {
 
 TEST_F(PlayThrough, TheMineStepCrewsGemMineOneWithReserveHeroFourAsTheServerRecords) {
     std::string out;
-    ASSERT_EQ(RunVeteran(&out, {"--steps", "battle,mine", "--play-seconds", "2"}),
-              runner::kReachedPlay)
-        << out;
-    for (const char* line : {"player: taps CheckBox_Mine", "request  Get_MineData (",
-                             "mine: page open with 4 mines; mine 1 \"Gems mine 1\" at level 1, "
-                             "0 in its crew, pays gems",
-                             "player: taps Btn_Placement", "player: picks reserve hero 4",
-                             "player: taps Btn_GotoStage", "request  Mine_Place (",
-                             "mine: mine 1 crew [seat 1 hero 4], DPS ", ", Idle1, level ",
-                             ", pays gems", "player: taps Btn_Exit", "step mine: done",
-                             "session ended: play reached, every step done"}) {
-        EXPECT_TRUE(Has(out, line)) << "missing \"" << line << "\" in:\n" << out;
-    }
+    ASSERT_EQ(RunVeteranSteps(&out, "battle,mine"), runner::kReachedPlay) << out;
+    EXPECT_TRUE(HasLines(out, {"player: taps CheckBox_Mine", "request  Get_MineData (",
+                               "mine: page open with 4 mines; mine 1 \"Gems mine 1\" at level 1, "
+                               "0 in its crew, pays gems",
+                               "player: taps Btn_Placement", "player: picks reserve hero 4",
+                               "player: taps Btn_GotoStage", "request  Mine_Place (",
+                               "mine: mine 1 crew [seat 1 hero 4], DPS ", ", Idle1, level ",
+                               ", pays gems", "player: taps Btn_Exit", "step mine: done",
+                               "session ended: play reached, every step done"}));
     EXPECT_FALSE(Has(out, "Child Not Found")) << out;
-    const long long uuid = LastNumberAfter(out, "player: uuid ");
     std::string json;
-    ASSERT_TRUE(server_->ReadAccount(uuid, &json));
     rapidjson::Document account;
-    account.Parse(json.c_str());
-    ASSERT_TRUE(account.IsObject() && account.HasMember("user") && account["user"].IsObject())
-        << json;
+    ASSERT_TRUE(ServerAccount(out, &account, &json));
     const rapidjson::Value* heroes = bwserver::GetArray(account["user"], "character");
     ASSERT_NE(heroes, nullptr) << json;
     const rapidjson::Value* hero = bwserver::FindElement(*heroes, "share:character:index", 4);
