@@ -26,6 +26,7 @@
 #include "battle_ui/raid_party.h"
 #include "battle_ui/raid_popups.h"
 #include "battle_ui/rebirth_popups.h"
+#include "battle_ui/screen_access.h"
 #include "battle_ui/tutorial.h"
 #include "battle_ui/upgrade_popups.h"
 #include "battle_ui/weapon_popups.h"
@@ -40,27 +41,9 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string DialogText(const std::string& key) {
-    return Doc().getDataDialogString(key);
-}
-
-const Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
 
 int TutorialProgress() {
     const Resource::Account* account = Account();

@@ -9,20 +9,15 @@
 #include "battle_ui/menu_shop.h"
 #include "battle_ui/menu_weapon.h"
 #include "battle_ui/menu_world.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
 
 // The tabs: page type, check box, label and its UI text.
 struct Tab {
