@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "core/price_curve.h"
 #include "engine/actions.h"
@@ -214,13 +215,7 @@ void BattleUILayer::MenuMine::InitMineList() {
 }
 
 void BattleUILayer::MenuMine::ClearMineList() {
-    for (MineList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (listView != nullptr) {
-        listView->removeAllItems();
-    }
+    ClearRows(rows, listView);
 }
 
 void BattleUILayer::MenuMine::Clear() {
