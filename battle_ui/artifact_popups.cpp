@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "play/animation_object.h"
@@ -22,12 +23,6 @@ constexpr int kGemShop = 0;
 constexpr int kEventOwnStatue = 15;
 constexpr int kStoryTexts = 5;
 
-std::string Format(const char* format, int v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, v);
-    return buffer;
-}
-
 int Gems() {
     const Resource::Account* account = Data().resourceData.account.get();
     return account != nullptr ? account->cash : 0;
@@ -39,13 +34,6 @@ eng::Widget* Child(eng::Widget* parent, const char* name) {
 
 eng::BitmapText* Label(eng::Widget* parent, const char* name) {
     return Helper().FindChild<eng::BitmapText>(parent, name);
-}
-
-template <class Handler>
-void OnTap(eng::Widget* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
 }
 
 void SetVisible(eng::Widget* widget, bool on) {
@@ -78,7 +66,7 @@ bool CanLevel(const Resource::Statue* statue) {
 void ShowLevel(Resource::Statue* statue, eng::BitmapText* level, eng::BitmapText* ability,
                eng::BitmapText* price, eng::BitmapText* gain) {
     UIHelper& h = Helper();
-    UIHelper::SetText(level, Format("Lv.%d", statue->lv));
+    UIHelper::SetText(level, Printf("Lv.%d", statue->lv));
     UIHelper::SetText(ability, h.StringStatueData(statue));
     if (CanLevel(statue)) {
         UIHelper::SetText(price, Number(statue->upgradePrice).getString());
@@ -194,13 +182,7 @@ void BattleUILayer::PopupActifact::InitList() {
 }
 
 void BattleUILayer::PopupActifact::ClearList() {
-    for (ActifactOwnList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (list != nullptr) {
-        list->removeAllItems();
-    }
+    ClearRows(rows, list);
 }
 
 void BattleUILayer::PopupActifact::Update() {
@@ -222,7 +204,7 @@ void BattleUILayer::PopupActifact::Update() {
                                                          : price.getString());
     }
     if (h.UpdateIfChanged(lastBonus, data.CalStatueDPSUp())) {
-        UIHelper::SetText(bonusLabel, Format("%d%%", lastBonus));
+        UIHelper::SetText(bonusLabel, Printf("%d%%", lastBonus));
     }
     // A new owned list (a purchase, a sale, new player data) is shown anew
     // before any row reads a record of the old one.
@@ -426,7 +408,7 @@ void BattleUILayer::PopupActifact::ActifactOwnList::Update(Resource::Statue* sho
         lastLevel = -1;
         h.SetImage(imageHolder, statue->share->Image);
         UIHelper::SetText(nameLabel, statue->share->name);
-        UIHelper::SetText(damageLabel, Format("+%d%%", statue->share->dps_up_data));
+        UIHelper::SetText(damageLabel, Printf("+%d%%", statue->share->dps_up_data));
         UIHelper::SetText(abilityLabel, h.StringStatueData(statue));
         SetVisible(newMark, statue->isNew);
     }
@@ -516,13 +498,7 @@ void BattleUILayer::PopupActifact::ActifactDictionary::Clear() {
         owner->ForgetChild(this);
         owner = nullptr;
     }
-    for (ActifactList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (list != nullptr) {
-        list->removeAllItems();
-    }
+    ClearRows(rows, list);
     UIPopupRoot::Clear();
 }
 
@@ -550,7 +526,7 @@ void BattleUILayer::PopupActifact::ActifactDictionary::ActifactList::Init(
     h.SetChildText(widget, "Txt_ArtifactName", design->name);
     h.SetChildText(widget, "Txt_Ability_Value",
                    h.StringStatueExp(design->abil_type, design->abil_data));
-    h.SetChildText(widget, "Txt_DmgIncrease_Value", Format("+%d%%", design->dps_up_data));
+    h.SetChildText(widget, "Txt_DmgIncrease_Value", Printf("+%d%%", design->dps_up_data));
     eng::BitmapText* own = Label(widget, "Txt_Own");
     eng::BitmapText* notOwn = Label(widget, "Txt_NotOwn");
     UIHelper::SetText(own, UiText("HoldArtifact"));
@@ -597,7 +573,7 @@ void BattleUILayer::PopupActifact::PopupActifactInfo::Init(UILayer* uiLayer,
         h.SetImage(Child(Child(info, "Frame_Artifact"), "Pos_Artifact_Image"),
                    statue->share->Image);
         h.SetChildText(info, "Txt_ArtifactName", statue->share->name);
-        h.SetChildText(info, "Txt_DmgIncrease_Value", Format("+%d%%", statue->share->dps_up_data));
+        h.SetChildText(info, "Txt_DmgIncrease_Value", Printf("+%d%%", statue->share->dps_up_data));
         h.SetChildText(Child(body, "ListView"), "Txt_ArtifactStory",
                        Doc().getDataExpText(kStoryTexts, statue->share_statue_index));
     }
@@ -622,13 +598,13 @@ void BattleUILayer::PopupActifact::PopupActifactInfo::Update() {
         UIHelper::SetText(stonesLabel, Number(lastStones).getString());
     }
     if (h.UpdateIfChanged(lastGems, Gems())) {
-        UIHelper::SetText(gemsLabel, Format("%d", lastGems));
+        UIHelper::SetText(gemsLabel, Printf("%d", lastGems));
     }
     if (h.UpdateIfChanged(lastLevel, statue->lv)) {
         ShowLevel(statue, levelLabel, abilityLabel, upgradePrice, upgradeValue);
     }
     if (h.UpdateIfChanged(lastSellPrice, statue->sellPrice)) {
-        UIHelper::SetText(sellPriceLabel, Format("%d", lastSellPrice));
+        UIHelper::SetText(sellPriceLabel, Printf("%d", lastSellPrice));
     }
     if (h.UpdateIfChanged(lastPayback, statue->payBack)) {
         UIHelper::SetText(paybackLabel, Number(lastPayback).getString());

@@ -9,6 +9,7 @@
 #include "app/network.h"
 #include "app/server_action.h"
 #include "battle_ui/battle_ui_layer.h"
+#include "battle_ui/screen_access.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
@@ -16,15 +17,9 @@
 #include "play/battle_scene.h"
 #include "ui/common_popups.h"
 
+using namespace screen;
+
 namespace {
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
 
 std::unique_ptr<HttpPayload> Ints(std::vector<int> ints) {
     auto payload = std::make_unique<HttpPayload>();

@@ -8,7 +8,6 @@
 #include "app/server_action.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/artifact_popups.h"
-#include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/hero_menu.h"
 #include "battle_ui/hero_panels.h"
@@ -27,6 +26,7 @@
 #include "battle_ui/raid_party.h"
 #include "battle_ui/raid_popups.h"
 #include "battle_ui/rebirth_popups.h"
+#include "battle_ui/screen_access.h"
 #include "battle_ui/tutorial.h"
 #include "battle_ui/upgrade_popups.h"
 #include "battle_ui/weapon_popups.h"
@@ -41,27 +41,9 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string DialogText(const std::string& key) {
-    return Doc().getDataDialogString(key);
-}
-
-const Resource::Account* Account() {
-    return Data().resourceData.account.get();
-}
 
 int TutorialProgress() {
     const Resource::Account* account = Account();
@@ -364,18 +346,6 @@ bool BattleUILayer::GetAllPopupChecker() const {
 
 // ---- registry ----
 
-namespace {
-
-BattleUILayer::StandInPopup* NewStandIn(BattleUILayer* layer, const std::string& name,
-                                        const std::string& opened) {
-    auto* popup = new BattleUILayer::StandInPopup(name);
-    popup->Init(layer);
-    popup->opened = opened;
-    return popup;
-}
-
-}  // namespace
-
 void BattleUILayer::CreatePopup(int popupType) {
     UIPopupRoot* popup = nullptr;
     for (const RegistryEntry& entry : kMenuPopups) {
@@ -543,20 +513,6 @@ void BattleUILayer::CreatePopupActifactInfo(Resource::Statue* statue) {
 }
 
 // ---- single popups ----
-
-template <class T>
-T* BattleUILayer::OpenSingle(T* popup, StandInPopup** field, int flag, int z) {
-    if (field != nullptr) {
-        *field = popup;
-    }
-    if (flag >= 0) {
-        SetPopupChecker(flag, true);
-    } else if (field == nullptr) {
-        popup->closesOnButton = true;  // nothing else closes it
-    }
-    AddPart(popup, z);
-    return popup;
-}
 
 void BattleUILayer::CreatePopupHelp(int helpType) {
     auto* popup = new PopupHelp();
@@ -950,12 +906,6 @@ void BattleUILayer::ButtonCallback(eng::Widget* sender, eng::TouchEventType even
 
 // ---- back key ----
 
-void BattleUILayer::PressButton(StandInPopup* popup, int type) {
-    if (popup != nullptr) {
-        popup->ButtonCallback(popup->button, eng::TouchEventType::kEnded, type);
-    }
-}
-
 void BattleUILayer::ClosePopupAll() {
     using namespace PopupCheckerSlot;
     auto on = [this](int flag) { return GetPopupChecker(flag); };
@@ -1166,7 +1116,7 @@ void BattleUILayer::SwitchUIMin(bool on) {
 
 namespace {
 
-template <class Page = BattleUILayer::StandInPage>
+template <class Page>
 Page* OpenPage(BattleUILayer::MainMenu* menu) {
     return menu != nullptr ? dynamic_cast<Page*>(menu->getOpenPage()) : nullptr;
 }

@@ -129,7 +129,7 @@ public:
     enum ButtonType : int { ExitGame = 1, ExitCancel = 2, NativeLoginChange = 3 };
 
     // ---- the screen parts (main_menu.h; the HUD in hud_*.h, alarms_help.h
-    // and upgrade_popups.h; the rest still battle_ui_parts.h) ----
+    // and upgrade_popups.h) ----
     class MainMenu;
     class MenuRoot;
     class MainMoney;
@@ -138,9 +138,6 @@ public:
     class MainMonster;
     class MainCharacter;
     class MainSkill;
-    class StandInPart;
-    class StandInPage;
-    class StandInPopup;
     class PopupWait;
     class PopupHelp;
     class PopupDaily;
@@ -574,11 +571,6 @@ protected:
 private:
     // The next registry entry with the highest key that holds a popup.
     UIPopupRoot* TopRegistryPopup(int* key) const;
-    // A single popup made, kept in its field, flagged and added.
-    template <class T>
-    T* OpenSingle(T* popup, StandInPopup** field, int flag, int z);
-    // Presses a stand-in popup's button as the back key does.
-    static void PressButton(StandInPopup* popup, int type);
     // Stores the dialog's handler wrappers: the reference is dropped when its
     // close starts, by either button.
     TouchHandler ForgettingHandler(std::shared_ptr<UIPopupCommon*> self, TouchHandler handler);

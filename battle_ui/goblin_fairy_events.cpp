@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -27,13 +28,6 @@ constexpr const char* kGemPicture = "Gem.png";
 
 eng::Widget* Child(eng::Widget* parent, const char* name) {
     return Helper().FindChild<eng::Widget>(parent, name);
-}
-
-template <class Handler>
-void OnTap(eng::Widget* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
 }
 
 // The goblins met today: the progress of the daily quest of type 4.
@@ -160,13 +154,7 @@ void BattleUILayer::PopupGoblinReward::ButtonCallback(eng::Widget* sender,
 }
 
 void BattleUILayer::PopupGoblinReward::Clear() {
-    for (GoblinRewardList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (list != nullptr) {
-        list->removeAllItems();
-    }
+    ClearRows(rows, list);
     if (auto* battle = dynamic_cast<BattleUILayer*>(layer)) {
         battle->ForgetPart(this);
     }

@@ -7,6 +7,7 @@
 #include "app/document.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/ui_helper.h"
@@ -211,14 +212,8 @@ void BattleUILayer::CharacterOrder::Update() {
 }
 
 void BattleUILayer::CharacterOrder::ClearList() {
-    for (CharacterList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
+    ClearRows(rows, list);
     heroes.clear();
-    if (list != nullptr) {
-        list->removeAllItems();
-    }
 }
 
 void BattleUILayer::CharacterOrder::Clear() {

@@ -9,6 +9,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -417,13 +418,7 @@ void InvPanel::EmptyPanel::Clear() {
 }
 
 void InvPanel::EmptyPanel::ClearCharacterList() {
-    for (CharacterList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (list != nullptr) {
-        list->removeAllItems();
-    }
+    ClearRows(rows, list);
 }
 
 void InvPanel::EmptyPanel::Update(int index) {

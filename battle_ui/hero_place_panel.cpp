@@ -1,11 +1,11 @@
 // The placed-hero panel of the hero view: the hero, one row per mastery with
 // its one-level upgrade, and the wake-up row.
-#include <cstdio>
 #include <string>
 
 #include "app/document.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
@@ -21,16 +21,6 @@ namespace {
 
 using MainCharacter = BattleUILayer::MainCharacter;
 using PlacePanel = MainCharacter::InvPanel::PlacePanel;
-
-float FrameSeconds() {
-    return eng::Director::Instance().getDeltaTime();
-}
-
-std::string Printf(const char* format, int value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 // The design name of the hero's first mastery; empty when it has none.
 std::string FirstMasteryName(const Resource::Character* hero) {

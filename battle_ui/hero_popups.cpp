@@ -1,6 +1,5 @@
 #include "battle_ui/hero_popups.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "battle_ui/goblin_fairy_events.h"
 #include "battle_ui/hero_menu.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
 #include "engine/actions.h"
@@ -34,19 +34,6 @@ const eng::Vec2 kMainOpen(-250.0f, 0.0f);
 const eng::Vec2 kMainShut(0.0f, 0.0f);
 const eng::Vec2 kAbilityOpen(360.0f, -10.0f);
 const eng::Vec2 kAbilityShut(1000.0f, -10.0f);
-
-std::string Format(const char* format, int v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, v);
-    return buffer;
-}
-
-template <class Handler>
-void OnTap(eng::Widget* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
-}
 
 // The holder's content is replaced by the design hero's armature.
 void ShowHero(eng::Widget* holder, const Share::Character* design, bool win) {
@@ -427,12 +414,12 @@ void BattleUILayer::PopupWakeup::Update() {
     const int level = hero->wakeup;
     bool recheck = false;
     if (h.UpdateIfChanged(lastLevel, level)) {
-        UIHelper::SetText(levelText, Format("Lv.%d", level));
-        UIHelper::SetText(damageText, Format("%d%%", level * percentPerLevel));
+        UIHelper::SetText(levelText, Printf("Lv.%d", level));
+        UIHelper::SetText(damageText, Printf("%d%%", level * percentPerLevel));
         // A negative level has no price, as the top one.
         if (level >= 0 && level < static_cast<int>(prices.size())) {
             price = prices[level];
-            UIHelper::SetText(priceText, Format("%d", price));
+            UIHelper::SetText(priceText, Printf("%d", price));
         } else {
             UIHelper::SetText(priceText, Doc().getDataDialogString("Max"));
             price = -1;
@@ -440,7 +427,7 @@ void BattleUILayer::PopupWakeup::Update() {
         recheck = true;
     }
     if (h.UpdateIfChanged(lastStones, account->stone) || recheck) {
-        UIHelper::SetText(stoneText, Format("%d", account->stone));
+        UIHelper::SetText(stoneText, Printf("%d", account->stone));
         Bright(powerUpButton, price >= 1 && account->stone >= price);
     }
 }
@@ -527,12 +514,12 @@ void BattleUILayer::PopupExchange::Init(UILayer* uiLayer, int kind, void* record
     if (!image.empty()) {
         h.SetImage(Find(body, "Img_Pos_HeroSoul"), image);
     }
-    h.SetChildText(body, "Txt_SoulStone_Value", Format("x%d", stones));
-    h.SetChildText(body, "Txt_ManaStone_Value", Format("x%d", coins));
+    h.SetChildText(body, "Txt_SoulStone_Value", Printf("x%d", stones));
+    h.SetChildText(body, "Txt_ManaStone_Value", Printf("x%d", coins));
     std::string explain = doc.getDataDialogString("Exchange_Exp");
     Document::ReplaceString(1, explain, name);
-    Document::ReplaceString(2, explain, Format("%d", stones));
-    Document::ReplaceString(3, explain, Format("%d", coins));
+    Document::ReplaceString(2, explain, Printf("%d", stones));
+    Document::ReplaceString(3, explain, Printf("%d", coins));
     h.SetChildText(body, "Txt_Explain", explain);
     h.SetChildText(body, "Txt_Exchange_Success", UiText("ExchangeSuccess"));
     okButton = Find<eng::Button>(body, "Btn_Ok");

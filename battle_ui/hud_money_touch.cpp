@@ -1,12 +1,12 @@
 #include "battle_ui/hud_money_touch.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
@@ -30,22 +30,6 @@ constexpr int kBalloonMinStage = 7;
 constexpr int kBalloonMaxStage = 50;
 constexpr int kStatBalloonMinSeconds = 200;
 constexpr int kStatBalloonMaxSeconds = 240;
-
-float FrameSeconds() {
-    return eng::Director::Instance().getDeltaTime();
-}
-
-std::string Printf(const char* format, int value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-std::string Printf(const char* format, float value) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, format, static_cast<double>(value));
-    return buffer;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/rule_math.h"
@@ -275,13 +276,7 @@ void BattleUILayer::MainMonster::UpdateBuff() {
 }
 
 void BattleUILayer::MainMonster::ClearBuff() {
-    for (BuffIconList* row : buffRows) {
-        row->Clear();
-    }
-    buffRows.clear();
-    if (buffList != nullptr) {
-        buffList->removeAllItems();
-    }
+    ClearRows(buffRows, buffList);
 }
 
 void BattleUILayer::MainMonster::Clear() {

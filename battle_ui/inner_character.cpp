@@ -1,12 +1,12 @@
 #include "battle_ui/inner_character.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
 #include "app/document.h"
 #include "battle_ui/hero_mastery_row.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "play/animation_object.h"
 #include "ui/common_popups.h"
@@ -28,18 +28,6 @@ void SetText(eng::Widget* parent, const char* name, const std::string& text) {
     if (parent != nullptr) {
         Helper().SetChildText(parent, name, text);
     }
-}
-
-std::string Format(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Format(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
 }
 
 // Takes one row out of its list.
@@ -78,12 +66,12 @@ std::vector<HeroStatLine> HeroStatLines(const Resource::Character* hero) {
     };
     auto tenths = [&](int kind, float value) {
         if (value > 0.0f) {
-            lines.push_back({kind, Format("%.1f%%", value)});
+            lines.push_back({kind, Printf("%.1f%%", value)});
         }
     };
     auto hundredths = [&](int kind, float value) {
         if (value > 0.0f) {
-            lines.push_back({kind, Format("%.2f%%", value)});
+            lines.push_back({kind, Printf("%.2f%%", value)});
         }
     };
     auto multiplier = [&](int kind, float value) {
@@ -531,14 +519,8 @@ void BattleUILayer::InnerCharacter::InfoPanel::ClearMasteryList() {
 }
 
 void BattleUILayer::InnerCharacter::InfoPanel::ClearStatText() {
-    for (StatTextList* row : statRows) {
-        row->Clear();
-    }
-    statRows.clear();
+    ClearRows(statRows, statList);
     statRowCount = 0;
-    if (statList != nullptr) {
-        statList->removeAllItems();
-    }
 }
 
 void BattleUILayer::InnerCharacter::InfoPanel::ClearWakeUp() {
@@ -626,11 +608,11 @@ void BattleUILayer::InnerCharacter::InfoPanel::MasteryListPower::Update(
         }
     }
     if (Helper().UpdateIfChanged(lastWakeup, hero->wakeup)) {
-        UIHelper::SetText(levelText, Format("Lv.%d", hero->wakeup));
+        UIHelper::SetText(levelText, Printf("Lv.%d", hero->wakeup));
         // the multiplier is truncated to whole per cent before the level
         // multiplies it (the kind-24 stat truncates only the product)
         const int perLevel = static_cast<int>(Data().levelData.wakeup_mul * 100.0f);
-        UIHelper::SetText(increaseText, Format("%d%%", hero->wakeup * perLevel));
+        UIHelper::SetText(increaseText, Printf("%d%%", hero->wakeup * perLevel));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/document.h"
 #include "battle_ui/inner_character.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "battle_ui/weapon_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -163,13 +164,7 @@ void BattleUILayer::InnerCharacter::WeaponPanel::SwitchSpPassive() {
 }
 
 void BattleUILayer::InnerCharacter::WeaponPanel::ClearList() {
-    for (WeaponList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (listView != nullptr) {
-        listView->removeAllItems();
-    }
+    ClearRows(rows, listView);
 }
 
 void BattleUILayer::InnerCharacter::WeaponPanel::Update(Resource::Character* shownHero) {

@@ -1,7 +1,5 @@
 #include "battle_ui/main_menu.h"
 
-#include <utility>
-
 #include "app/document.h"
 #include "battle_ui/hero_menu.h"
 #include "battle_ui/menu_mine.h"
@@ -11,40 +9,33 @@
 #include "battle_ui/menu_shop.h"
 #include "battle_ui/menu_weapon.h"
 #include "battle_ui/menu_world.h"
+#include "battle_ui/screen_access.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-// The tabs: page type, check box, label and its UI text, page class.
+// The tabs: page type, check box, label and its UI text.
 struct Tab {
     int type;
     const char* box;
     const char* label;
     const char* text;
-    const char* page;
 };
 constexpr Tab kTabs[] = {
-    {BattleUILayer::MainMenu::WorldMap, "CheckBox_Worldmap", "Txt_Worldmap", "Adventure",
-     "MenuWorldMap"},
-    {BattleUILayer::MainMenu::Mine, "CheckBox_Mine", "Txt_Mine", "Mine", "MenuMine"},
-    {BattleUILayer::MainMenu::Hero, "CheckBox_Hero", "Txt_Hero", "Hero", "MenuCharacter"},
-    {BattleUILayer::MainMenu::Equip, "CheckBox_Equip", "Txt_Equip", "Weapon", "MenuWeapon"},
-    {BattleUILayer::MainMenu::Quest, "CheckBox_Quest", "Txt_Quest", "Quest", "MenuQuest"},
-    {BattleUILayer::MainMenu::Rank, "CheckBox_Rank", "Txt_Rank", "Ranking", "MenuRanking"},
-    {BattleUILayer::MainMenu::Shop, "CheckBox_Shop", "Txt_Shop", "Shop", "MenuShop"},
-    {BattleUILayer::MainMenu::Setting, "CheckBox_Setting", "Txt_Setting", "Setting", "MenuSetting"},
-    {BattleUILayer::MainMenu::Message, "CheckBox_Message", "Txt_Message", "Post", "MenuPost"},
+    {BattleUILayer::MainMenu::WorldMap, "CheckBox_Worldmap", "Txt_Worldmap", "Adventure"},
+    {BattleUILayer::MainMenu::Mine, "CheckBox_Mine", "Txt_Mine", "Mine"},
+    {BattleUILayer::MainMenu::Hero, "CheckBox_Hero", "Txt_Hero", "Hero"},
+    {BattleUILayer::MainMenu::Equip, "CheckBox_Equip", "Txt_Equip", "Weapon"},
+    {BattleUILayer::MainMenu::Quest, "CheckBox_Quest", "Txt_Quest", "Quest"},
+    {BattleUILayer::MainMenu::Rank, "CheckBox_Rank", "Txt_Rank", "Ranking"},
+    {BattleUILayer::MainMenu::Shop, "CheckBox_Shop", "Txt_Shop", "Shop"},
+    {BattleUILayer::MainMenu::Setting, "CheckBox_Setting", "Txt_Setting", "Setting"},
+    {BattleUILayer::MainMenu::Message, "CheckBox_Message", "Txt_Message", "Post"},
 };
 
 // The balloons and the UI texts of their "Text1".
@@ -67,8 +58,8 @@ constexpr int kAlarmKinds[] = {0, 1, 2, 3, 4, 5};
 constexpr int kAchievementAlarm = 7;
 constexpr int kRaidAchievementAlarm = 8;
 
-// The page of a tab: the built pages, else a stand-in named after its class.
-BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
+// The page of a tab; null for a type that is no tab.
+BattleUILayer::MenuRoot* MakePage(int type) {
     switch (type) {
         case BattleUILayer::MainMenu::Mine:
             return new BattleUILayer::MenuMine();
@@ -89,17 +80,8 @@ BattleUILayer::MenuRoot* MakePage(int type, const char* name) {
         case BattleUILayer::MainMenu::Equip:
             return new BattleUILayer::MenuWeapon();
         default:
-            return new BattleUILayer::StandInPage(name);
+            return nullptr;
     }
-}
-
-const Tab* FindTab(int type) {
-    for (const Tab& tab : kTabs) {
-        if (tab.type == type) {
-            return &tab;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -120,35 +102,6 @@ void BattleUILayer::MenuRoot::CloseMenu() {
     if (auto* menu = dynamic_cast<MainMenu*>(parent)) {
         menu->MenuSlide(false);
     }
-}
-
-// ---- StandInPage ----
-
-void BattleUILayer::StandInPage::Init(UILayer* layer, UIRoot* menu, bool animated) {
-    UIRoot::Init(layer, menu);
-    eng::Layout* root = eng::Layout::create();
-    root->setName(name);
-    eng::Layout* main = eng::Layout::create();
-    main->setName("Main");
-    root->addChild(main);
-    TakeWidget(root);
-    panel = main;
-    state = State::Open;
-    this->animated = animated;
-    MenuRoot::Init(animated);
-}
-
-void BattleUILayer::StandInPage::Update() {
-    MenuRoot::Update();
-    ++updates;
-}
-
-void BattleUILayer::StandInPage::ChangeType(int type) {
-    calls.push_back("ChangeType(" + std::to_string(type) + ")");
-}
-
-void BattleUILayer::StandInPage::ChangeShopType(int type) {
-    calls.push_back("ChangeShopType(" + std::to_string(type) + ")");
 }
 
 // ---- MainMenu ----
@@ -395,11 +348,9 @@ void BattleUILayer::MainMenu::PopupOpen(int type, bool animated) {
 void BattleUILayer::MainMenu::PopupInit(int type) {
     CloseOpenPage(UIPopupRoot::CloseActionType::None);
     const bool first = openType == None;
-    const Tab* tab = FindTab(type);
     BattleUILayer* battle = battleLayer();
-    if (tab != nullptr) {
+    if (MenuRoot* page = MakePage(type)) {
         tabGroup.Check(type);
-        MenuRoot* page = MakePage(type, tab->page);
         for (auto it = pages_.begin(); it != pages_.end();) {
             if ((*it)->widget == nullptr) {
                 (*it)->release();

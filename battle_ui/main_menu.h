@@ -15,11 +15,7 @@
 // forms with a std::string layout (a bare string literal would pick the
 // bool form).
 //
-// Until the page screens are built, every page is a StandInPage named after
-// its class that records what the layer asks of it.
-//
 // Main thread only.
-#include <string>
 #include <vector>
 
 #include "battle_ui/battle_ui_layer.h"
@@ -39,26 +35,6 @@ public:
     virtual void CloseMenu();
     // The page's own set-up on the layer, inside the menu.
     virtual void Init(UILayer* layer, UIRoot* menu, bool animated) = 0;
-};
-
-// A page not built yet: an empty popup page named after its class
-// ("MenuShop", ...) that records the calls made on it in `calls`.
-class BattleUILayer::StandInPage : public BattleUILayer::MenuRoot {
-public:
-    explicit StandInPage(std::string name) : name(std::move(name)) {}
-
-    using MenuRoot::Init;
-    void Init(UILayer* layer, UIRoot* menu, bool animated) override;
-    void Update() override;
-
-    // MenuQuest's tab and MenuShop's page.
-    void ChangeType(int type);
-    void ChangeShopType(int type);
-
-    std::string name;
-    bool animated = false;
-    int updates = 0;
-    std::vector<std::string> calls;
 };
 
 class BattleUILayer::MainMenu : public UIRoot {

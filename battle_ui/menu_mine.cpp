@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "app/document.h"
+#include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "core/price_curve.h"
 #include "engine/actions.h"
@@ -14,6 +16,8 @@
 #include "ui/common_popups.h"
 #include "ui/ui_helper.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int kSoundButton = 2;
@@ -23,35 +27,6 @@ constexpr const char* kSpawnInterval = "Mine_Spawn_Interval";
 // Armature stages by how much of the rock is left (whole percent).
 constexpr int kIdle1Above = 66;
 constexpr int kIdle2Above = 33;
-
-UIHelper& Helper() {
-    return *UIHelper::getInstance();
-}
-
-Document& Doc() {
-    return *Document::getInstance();
-}
-
-GameData& Data() {
-    return *GameData::getInstance();
-}
-
-std::string UiText(const std::string& key) {
-    return Doc().getDataUiString(key);
-}
-
-std::string DialogText(const std::string& key) {
-    return Doc().getDataDialogString(key);
-}
-
-eng::Widget* Body(UIPopupRoot* popup) {
-    return popup->panel != nullptr ? popup->panel : popup->widget;
-}
-
-template <class T = eng::Widget>
-T* Find(eng::Widget* parent, const std::string& name) {
-    return parent != nullptr ? Helper().FindChild<T>(parent, name) : nullptr;
-}
 
 float MinePriceRate() {
     return Data().statData.minePriceRate;
@@ -240,13 +215,7 @@ void BattleUILayer::MenuMine::InitMineList() {
 }
 
 void BattleUILayer::MenuMine::ClearMineList() {
-    for (MineList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (listView != nullptr) {
-        listView->removeAllItems();
-    }
+    ClearRows(rows, listView);
 }
 
 void BattleUILayer::MenuMine::Clear() {

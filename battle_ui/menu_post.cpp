@@ -5,6 +5,7 @@
 #include "app/document.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -216,13 +217,7 @@ void BattleUILayer::MenuPost::ButtonCallback(eng::Widget* sender, eng::TouchEven
 }
 
 void BattleUILayer::MenuPost::ClearPost() {
-    for (PostList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (listView != nullptr) {
-        listView->removeAllItems();
-    }
+    ClearRows(rows, listView);
 }
 
 void BattleUILayer::MenuPost::Clear() {

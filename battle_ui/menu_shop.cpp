@@ -5,6 +5,7 @@
 #include "app/document.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -480,13 +481,7 @@ void BattleUILayer::MenuShop::RandomBoxEventCallbackT(int chest, const Callback&
 }
 
 void BattleUILayer::MenuShop::ClearRows(std::vector<ShopItemList*>& rows, eng::ListView* view) {
-    for (ShopItemList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
-    if (view != nullptr) {
-        view->removeAllItems();
-    }
+    screen::ClearRows(rows, view);
 }
 
 void BattleUILayer::MenuShop::ClearCoinShopItemList() {

@@ -7,6 +7,7 @@
 #include "app/document.h"
 #include "battle_ui/hero_menu.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "battle_ui/weapon_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -185,14 +186,8 @@ void BattleUILayer::MenuWeapon::Init(UILayer* uiLayer, UIRoot* menu, bool animat
 }
 
 void BattleUILayer::MenuWeapon::ClearList() {
-    for (WeaponList* row : rows) {
-        row->Clear();
-    }
-    rows.clear();
+    ClearRows(rows, listView);
     listed.clear();
-    if (listView != nullptr) {
-        listView->removeAllItems();
-    }
 }
 
 void BattleUILayer::MenuWeapon::ClearGetItemPanel() {

@@ -6,6 +6,7 @@
 #include "app/document.h"
 #include "battle_ui/raid_lobby.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "battle_ui/world_popups.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
@@ -43,13 +44,6 @@ int StageLevel() {
 bool RaidRewardWaits() {
     const Resource::Account* account = Account();
     return account != nullptr && account->isreward != 0;
-}
-
-template <class Button, class Handler>
-void Bind(Button* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
 }
 
 }  // namespace
@@ -114,7 +108,7 @@ void BattleUILayer::MenuWorldMap::Init(UILayer* uiLayer, UIRoot* menu, bool anim
     Show(alarm, RaidRewardWaits());
 
     auto bind = [this](eng::Widget* button, ButtonType type, int arg) {
-        Bind(button, [this, type, arg](eng::Widget* sender, eng::TouchEventType event) {
+        OnTap(button, [this, type, arg](eng::Widget* sender, eng::TouchEventType event) {
             ButtonCallback(sender, event, type, arg);
         });
     };
@@ -327,10 +321,10 @@ void BattleUILayer::MenuWorldMap::StagePanel::Init(UILayer* uiLayer, UIRoot* own
         tooltipNames[j] = Find<eng::BitmapText>(tooltip, "Txt_RewardName");
         tooltipCounts[j] = Find<eng::BitmapText>(tooltip, "Txt_RewardSortEA");
         tooltipImages[j] = Find(tooltip, "Pos_RewardImg");
-        Bind(Find(widget, "Sp_Star" + std::to_string(j + 1) + "_TouchArea"),
-             [tooltip](eng::Widget* sender, eng::TouchEventType event) {
-                 UIHelper::getInstance()->TouchEnabledCallback(sender, event, tooltip);
-             });
+        OnTap(Find(widget, "Sp_Star" + std::to_string(j + 1) + "_TouchArea"),
+              [tooltip](eng::Widget* sender, eng::TouchEventType event) {
+                  UIHelper::getInstance()->TouchEnabledCallback(sender, event, tooltip);
+              });
         eng::Widget* star = Find(widget, "Star_" + std::to_string(j + 1));
         completeMarks[j] = Find(star, "Reward_Complete");
         h.SetChildText(completeMarks[j], "Txt_Complete", UiText("RewardComplete"));
@@ -340,7 +334,7 @@ void BattleUILayer::MenuWorldMap::StagePanel::Init(UILayer* uiLayer, UIRoot* own
     EnableMoveButton();
 
     auto bind = [this](eng::Widget* button, ButtonType type, int arg) {
-        Bind(button, [this, type, arg](eng::Widget* sender, eng::TouchEventType event) {
+        OnTap(button, [this, type, arg](eng::Widget* sender, eng::TouchEventType event) {
             ButtonCallback(sender, event, type, arg);
         });
     };

@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -39,13 +40,6 @@ eng::BitmapText* PanelLabel(eng::Widget* body, const char* panel, const char* la
 void SetPanelText(eng::Widget* body, const char* panel, const char* label,
                   const std::string& text) {
     UIHelper::SetText(PanelLabel(body, panel, label), text);
-}
-
-template <class Handler>
-void OnTap(eng::Widget* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
 }
 
 }  // namespace

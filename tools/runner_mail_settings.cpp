@@ -16,7 +16,6 @@
 
 #include "app/document.h"
 #include "battle_ui/battle_ui_layer.h"
-#include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/main_menu.h"
 #include "battle_ui/menu_post.h"
 #include "battle_ui/menu_setting.h"

@@ -24,9 +24,6 @@ protected:
         ASSERT_NE(menu, nullptr);
     }
     bool TapTab(int type) { return eng::TapWidget(menu->getTab(type)); }
-    BattleUILayer::StandInPage* Page() {
-        return dynamic_cast<BattleUILayer::StandInPage*>(menu->getOpenPage());
-    }
     Menu* menu = nullptr;
 };
 

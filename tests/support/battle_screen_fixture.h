@@ -24,7 +24,6 @@
 #include "app/server_action.h"
 #include "battle_ui/alarms_help.h"
 #include "battle_ui/battle_ui_layer.h"
-#include "battle_ui/battle_ui_parts.h"
 #include "battle_ui/hero_panels.h"
 #include "battle_ui/hud_money_touch.h"
 #include "battle_ui/hud_monster_skill.h"

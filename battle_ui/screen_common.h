@@ -1,0 +1,56 @@
+#pragma once
+// More short forms the battle screen's parts share, beside screen_access.h:
+// the code's own fixed number formats, the frame's time, tap handlers on
+// buttons a layout may lack, and the teardown of a list view's rows.
+//
+// Main thread only.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/scroll_view.h"
+#include "engine/widget.h"
+
+namespace screen {
+
+// One value in a fixed format of the code's own ("Lv.%d", "%.1f%%"); texts
+// from the data go through FormatChecked instead.
+inline std::string Printf(const char* format, int value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+inline std::string Printf(const char* format, double value) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The engine's time of this frame, in seconds.
+inline float FrameSeconds() {
+    return eng::Director::Instance().getDeltaTime();
+}
+
+// The touch handler on a button, when the layout has it.
+template <class Handler>
+void OnTap(eng::Widget* button, Handler handler) {
+    if (button != nullptr) {
+        button->addTouchEventListener(handler);
+    }
+}
+
+// Each row part cleared and dropped, then the list view they sat in emptied.
+template <class Row>
+void ClearRows(std::vector<Row*>& rows, eng::ListView* list) {
+    for (Row* row : rows) {
+        row->Clear();
+    }
+    rows.clear();
+    if (list != nullptr) {
+        list->removeAllItems();
+    }
+}
+
+}  // namespace screen
