@@ -458,6 +458,11 @@ TEST_F(WeaponPageTest, AFreeWeaponOpensThePickerWhoseConfirmEquipsAndSlidesItAwa
     ASSERT_TRUE(page->isPickerOpen());
     ASSERT_NE(page->characterOrder, nullptr);
     ASSERT_FALSE(page->characterOrder->heroes.empty());
+    // the hero browser, without the owned / not-owned filter
+    EXPECT_FALSE(page->characterOrder->withFilter);
+    EXPECT_TRUE(page->characterOrder->filterGroup.boxes.empty());
+    EXPECT_EQ(page->characterOrder->alarm, nullptr);
+    EXPECT_EQ(page->characterOrder->getOwnType(), BattleUILayer::CharacterOrder::Owned);
     Resource::Character* first = page->characterOrder->heroes[0];
     EXPECT_EQ(page->pickedHero, first) << "the first owned hero is picked";
     EXPECT_TRUE(page->pickerConfirm->isBright());
