@@ -578,6 +578,28 @@ TEST_F(WeaponPageTest, TheExchangeAtTheTopGradeSendsTheWeaponAndShowsTheStonesEx
     EXPECT_EQ(ExchangeStones(), "x7");
 }
 
+TEST_F(WeaponPageTest, TheEvolutionTabReportsTheCurrentStage) {
+    fixture::AddWeapon(gd(), 5, 105, 3);
+    StartBattle();
+    WeaponPage* page = OpenWeaponPage();
+    ASSERT_NE(page, nullptr);
+    Frames(15);                                                        // the page's opening
+    eng::CheckBox* box = page->tabGroup.boxes[WeaponPage::Evolution];  // "CheckBox_Upgrade"
+    ASSERT_NE(box, nullptr);
+    const Share::Stage* stage = gd().getCurrentStage();
+    ASSERT_NE(stage, nullptr);
+    platform_.ClearCalls();
+    ASSERT_TRUE(Tap(box));
+    EXPECT_EQ(page->tap, WeaponPage::Evolution);
+    std::vector<std::string> events;
+    for (const plat::CallRecord& call : platform_.Calls()) {
+        if (call.method == "EventTracking") {
+            events.push_back(call.Text(1) + ":" + call.Text(2));
+        }
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"WEAPON_EVOLVE:" + std::to_string(stage->lv)});
+}
+
 TEST_F(WeaponPageTest, WithNoOwnedWeaponNothingIsSelectedAndTheDetailStaysEmpty) {
     StartBattle();
     WeaponPage* page = OpenWeaponPage();
