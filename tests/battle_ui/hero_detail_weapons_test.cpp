@@ -458,6 +458,11 @@ TEST_F(WeaponPageTest, AFreeWeaponOpensThePickerWhoseConfirmEquipsAndSlidesItAwa
     ASSERT_TRUE(page->isPickerOpen());
     ASSERT_NE(page->characterOrder, nullptr);
     ASSERT_FALSE(page->characterOrder->heroes.empty());
+    // the hero browser, without the owned / not-owned filter
+    EXPECT_FALSE(page->characterOrder->withFilter);
+    EXPECT_TRUE(page->characterOrder->filterGroup.boxes.empty());
+    EXPECT_EQ(page->characterOrder->alarm, nullptr);
+    EXPECT_EQ(page->characterOrder->getOwnType(), BattleUILayer::CharacterOrder::Owned);
     Resource::Character* first = page->characterOrder->heroes[0];
     EXPECT_EQ(page->pickedHero, first) << "the first owned hero is picked";
     EXPECT_TRUE(page->pickerConfirm->isBright());
@@ -571,6 +576,28 @@ TEST_F(WeaponPageTest, TheExchangeAtTheTopGradeSendsTheWeaponAndShowsTheStonesEx
     Stones(5, 0);  // the answer
     layer->ServerWait(false, ServerAction::Exchange_Coin, nullptr, 2);
     EXPECT_EQ(ExchangeStones(), "x7");
+}
+
+TEST_F(WeaponPageTest, TheEvolutionTabReportsTheCurrentStage) {
+    fixture::AddWeapon(gd(), 5, 105, 3);
+    StartBattle();
+    WeaponPage* page = OpenWeaponPage();
+    ASSERT_NE(page, nullptr);
+    Frames(15);                                                        // the page's opening
+    eng::CheckBox* box = page->tabGroup.boxes[WeaponPage::Evolution];  // "CheckBox_Upgrade"
+    ASSERT_NE(box, nullptr);
+    const Share::Stage* stage = gd().getCurrentStage();
+    ASSERT_NE(stage, nullptr);
+    platform_.ClearCalls();
+    ASSERT_TRUE(Tap(box));
+    EXPECT_EQ(page->tap, WeaponPage::Evolution);
+    std::vector<std::string> events;
+    for (const plat::CallRecord& call : platform_.Calls()) {
+        if (call.method == "EventTracking") {
+            events.push_back(call.Text(1) + ":" + call.Text(2));
+        }
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"WEAPON_EVOLVE:" + std::to_string(stage->lv)});
 }
 
 TEST_F(WeaponPageTest, WithNoOwnedWeaponNothingIsSelectedAndTheDetailStaysEmpty) {

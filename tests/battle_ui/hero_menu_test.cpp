@@ -278,6 +278,25 @@ TEST_F(HeroMenuTest, ThePageHostsTheDetailViewOnTheFirstTabAndItsCloseSlidesTheM
     EXPECT_FALSE(layer->getMainMenu()->isSlidOpen());
 }
 
+TEST_F(HeroMenuTest, TheDetailsEvolutionTabOnThePageReportsTheCurrentStage) {
+    Own(kHeroA, 5);
+    StartBattle();
+    Page* page = OpenPage();
+    ASSERT_NE(page, nullptr);
+    Frames(15);  // the page's opening
+    auto* box =
+        UIHelper::getInstance()->FindChild<eng::CheckBox>(page->inner->widget, "CheckBox_Evo");
+    ASSERT_NE(box, nullptr);
+    const Share::Stage* stage = gd().getCurrentStage();
+    ASSERT_NE(stage, nullptr);
+    ClearSounds();
+    platform_.ClearCalls();
+    ASSERT_TRUE(Tap(box));
+    EXPECT_EQ(page->inner->panelState, BattleUILayer::InnerCharacter::EvolPanel);
+    EXPECT_EQ(Events(), std::vector<std::string>{"CHARACTER_EVOLVE:" + std::to_string(stage->lv)});
+    EXPECT_EQ(Sounds(), std::vector<int>{2});
+}
+
 TEST_F(HeroMenuTest, ClosingTheHeroPageClearsTheHeroesNewMarks) {
     Resource::Character* a = Own(kHeroA, 5);
     StartBattle();

@@ -284,6 +284,66 @@ TEST_F(HeroPanelsTest, TheWholeViewsRemoveAndInfoButtonsActOnTheirSlot) {
     EXPECT_EQ(RowStates()[0], AllRow::Deploy);
 }
 
+// The detail view the empty-slot list opens places into the chosen slot; the
+// one the placed panel opens removes the hero. Both close the popup.
+TEST_F(HeroPanelsTest, TheEmptySlotListsDetailPlacesIntoThatSlotAndThePartysRemoves) {
+    Resource::Character* hero3 = fixture::AddHero(gd(), 3, 503, 1);
+    Start();
+    ASSERT_TRUE(TapTab(1));
+    Frames(2);
+    ASSERT_EQ(Empty()->rows.size(), 1u);
+    ASSERT_TRUE(eng::TapWidget(Empty()->rows[0]->infoButton));
+    auto* popup =
+        dynamic_cast<BattleUILayer::PopupCharacter*>(layer->getRegistryPopup(PopupType::Character));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->listType, BattleUILayer::PopupCharacter::Reserve);
+    ASSERT_NE(popup->inner, nullptr);
+    EXPECT_EQ(popup->inner->host, popup);
+    EXPECT_EQ(popup->inner->parentType, BattleUILayer::InnerCharacter::OwnedHeroPopup);
+    Frames(12);  // the popup's opening
+    EXPECT_EQ(popup->inner->hero, hero3);
+    eng::Button* place = popup->inner->placeButton;
+    ASSERT_NE(place, nullptr);
+    EXPECT_TRUE(Shown(place));
+    EXPECT_TRUE(place->isBright());
+    EXPECT_EQ(Text(dynamic_cast<eng::BitmapText*>(eng::FindWidgetByPath(place, "Txt_Place"))),
+              doc().getDataDialogString("Deployment"));
+    ASSERT_TRUE(eng::TapWidget(place));
+    ASSERT_NE(layer->getCommonPopup(), nullptr);
+    EXPECT_EQ(DialogText(layer->getCommonPopup()), doc().getDataDialogString("Is_Character_Place"));
+    Frames(10);
+    ASSERT_TRUE(TapOk());
+    EXPECT_EQ(gd().getRCharacterDataWSlot(2), hero3) << "the slot the list was opened for";
+    EXPECT_EQ(Ints(ServerAction::Change_Character_Place), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(popup->getState(), UIPopupRoot::State::Closing);
+    Frames(15);
+    EXPECT_EQ(layer->getRegistryPopup(PopupType::Character), nullptr);
+
+    ClearQueue();
+    ASSERT_TRUE(TapTab(0));
+    Frames(2);
+    ASSERT_TRUE(eng::TapWidget(Placed()->widget, "Btn_Hero_Info"));
+    popup =
+        dynamic_cast<BattleUILayer::PopupCharacter*>(layer->getRegistryPopup(PopupType::Character));
+    ASSERT_NE(popup, nullptr);
+    Frames(12);
+    ASSERT_EQ(popup->inner->hero, hero1);
+    place = popup->inner->placeButton;
+    EXPECT_TRUE(place->isBright());
+    EXPECT_EQ(Text(dynamic_cast<eng::BitmapText*>(eng::FindWidgetByPath(place, "Txt_Place"))),
+              doc().getDataDialogString("Undeploy"));
+    ASSERT_TRUE(eng::TapWidget(place));
+    EXPECT_EQ(DialogText(layer->getCommonPopup()),
+              doc().getDataDialogString("Is_Character_Place_Not"));
+    Frames(10);
+    ASSERT_TRUE(TapOk());
+    EXPECT_EQ(hero1->place, Resource::CHARACTER_PLACE_RESERVE);
+    EXPECT_EQ(Ints(ServerAction::Change_Character_Place), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(popup->getState(), UIPopupRoot::State::Closing);
+    Frames(15);
+    EXPECT_EQ(layer->getRegistryPopup(PopupType::Character), nullptr);
+}
+
 // ---- the placed hero's rows ----
 
 class PlacedHeroRowsTest : public HeroPanelsTest {
