@@ -6,6 +6,7 @@
 #include "app/document.h"
 #include "battle_ui/raid_party.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "engine/layout_animation.h"
@@ -26,19 +27,6 @@ constexpr const char* kRankPanels[Lobby::kRankTypes] = {"Pnl_TodayRank", "Pnl_Ye
                                                         "Pnl_MedalRank"};
 constexpr const char* kRankTabs[Lobby::kRankTypes] = {
     "CheckBox_TodayRank", "CheckBox_YesterdayRank", "CheckBox_MedalRank"};
-
-template <class Button, class Handler>
-void Bind(Button* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
-}
-
-std::string Printf(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // "place(grade%)": the grade is a top percentage already multiplied by 100.
 std::string PlaceText(int place, float grade) {
@@ -73,14 +61,14 @@ void BattleUILayer::MenuWorldMap::BossRaidPanel::Init(UILayer* uiLayer, UIRoot* 
     h.SetChildText(body, "Txt_Stage_Name", UiText("WorldBossRaid"));
     h.SetChildText(Find(body, "Txtbox"), "Text1", UiText("RaidConceptExp"));
     ChangeState(Lobby);
-    Bind(Find<eng::Button>(body, "Btn_RaidInfo"),
-         [this](eng::Widget* sender, eng::TouchEventType event) {
-             ButtonCallback(sender, event, RaidInfo);
-         });
-    Bind(Find<eng::Button>(body, "Btn_Exit"),
-         [this](eng::Widget* sender, eng::TouchEventType event) {
-             ButtonCallback(sender, event, Exit);
-         });
+    OnTap(Find<eng::Button>(body, "Btn_RaidInfo"),
+          [this](eng::Widget* sender, eng::TouchEventType event) {
+              ButtonCallback(sender, event, RaidInfo);
+          });
+    OnTap(Find<eng::Button>(body, "Btn_Exit"),
+          [this](eng::Widget* sender, eng::TouchEventType event) {
+              ButtonCallback(sender, event, Exit);
+          });
 }
 
 void BattleUILayer::MenuWorldMap::BossRaidPanel::ChangeState(State next) {
@@ -252,10 +240,10 @@ void Lobby::Init(UILayer* uiLayer, UIRoot* owningPanel) {
     }
 
     auto bind = [this](eng::Widget* button, ButtonType type) {
-        Bind(dynamic_cast<eng::Button*>(button),
-             [this, type](eng::Widget* sender, eng::TouchEventType event) {
-                 ButtonCallback(sender, event, type);
-             });
+        OnTap(dynamic_cast<eng::Button*>(button),
+              [this, type](eng::Widget* sender, eng::TouchEventType event) {
+                  ButtonCallback(sender, event, type);
+              });
     };
     bind(Find<eng::Button>(Find(widget, "Pnl_Boss"), "Btn_BossInfo"), BossInfo);
     bind(selectHero, SelectHero);

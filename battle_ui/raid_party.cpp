@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "core/level_data.h"
@@ -25,18 +26,6 @@ using HelpRow = HelpPopup::WorldBossHelpPopupStatList;
 
 constexpr int kSoundButton = 2;
 constexpr int kSoundPopupOpen = 15;
-
-std::string Printf(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Float(const char* format, double value) {
-    char text[48];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 const Share::WorldBossBoss* TodaysBoss() {
     GameData& data = Data();
@@ -256,8 +245,8 @@ void Select::UpdateTotalStat() {
         Printf("%d%%", s.atkType1DpsPercent),
         s.tapDamage.getString(),
         Printf("%d%%", s.allTapPercent),
-        Float("%.1f%%", s.dpsToTapPercent),
-        Float("%.1f%%", s.criticalChance),
+        Printf("%.1f%%", s.dpsToTapPercent),
+        Printf("%.1f%%", s.criticalChance),
         h.CStringB1(s.criticalMulti),
     };
     for (size_t i = 0; i < totalStatRows.size() && i < static_cast<size_t>(kTotalStatRows); ++i) {
@@ -341,7 +330,7 @@ std::vector<std::pair<int, std::string>> Select::HeroStatEntries(const Resource:
     };
     auto decimal = [&out](int kind, double value, const char* format) {
         if (value > 0) {
-            out.emplace_back(kind, Float(format, value));
+            out.emplace_back(kind, Printf(format, value));
         }
     };
     if (r.raidDps > Number(0)) {
@@ -869,7 +858,7 @@ std::string HelpRow::ValueText(int type, float grade) {
         return "";
     }
     const HelpColumn& column = kHelpColumns[type];
-    return Float(column.format, grade / column.divisor);
+    return Printf(column.format, grade / column.divisor);
 }
 
 bool HelpRow::Init(UILayer* uiLayer, UIRoot* popup, eng::Widget* row, int masteryType) {

@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/game_data.h"
 #include "core/resource_records.h"
 #include "engine/layout_animation.h"
@@ -105,13 +106,6 @@ bool Closed(const UIPopupRoot* popup) {
     return popup->state == UIPopupRoot::State::Close || popup->state == UIPopupRoot::State::Closing;
 }
 
-template <class Button, class Handler>
-void Bind(Button* button, Handler handler) {
-    if (button != nullptr) {
-        button->addTouchEventListener(handler);
-    }
-}
-
 }  // namespace
 
 // ---- PopupWorldbossYesterdayResult ----
@@ -149,7 +143,7 @@ void BattleUILayer::PopupWorldbossYesterdayResult::Init(UILayer* uiLayer) {
     Doc().PlayEffect(kSoundOpen);
     OpenAction(OpenActionType::Bounce);
     eng::LayoutAnimator::play(widget, "RaidRewardEffect");
-    Bind(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
+    OnTap(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
         ButtonCallback(sender, event, 0);
     });
 }
@@ -213,7 +207,7 @@ void BattleUILayer::PopupWorldbossReward::Init(UILayer* uiLayer) {
     }
     Doc().PlayEffect(kSoundPopupOpen);
     OpenAction(OpenActionType::Bounce);
-    Bind(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
+    OnTap(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
         ButtonCallback(sender, event, 0);
     });
 }
@@ -254,7 +248,7 @@ void BattleUILayer::PopupWorldbossMainAlert::Init(UILayer* uiLayer) {
     h.SetChildText(confirm, "Txt_Confirm", UiText("Confirm"));
     Doc().PlayEffect(kSoundPopupOpen);
     OpenAction(OpenActionType::Bounce);
-    Bind(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
+    OnTap(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
         ButtonCallback(sender, event, 0);
     });
 }
@@ -304,10 +298,10 @@ void BattleUILayer::PopupWorldbossNickName::Init(UILayer* uiLayer) {
             TextFieldCallback(sender, event);
         });
     }
-    Bind(okButton, [this](eng::Widget* sender, eng::TouchEventType event) {
+    OnTap(okButton, [this](eng::Widget* sender, eng::TouchEventType event) {
         ButtonCallback(sender, event, Ok);
     });
-    Bind(cancelButton, [this](eng::Widget* sender, eng::TouchEventType event) {
+    OnTap(cancelButton, [this](eng::Widget* sender, eng::TouchEventType event) {
         ButtonCallback(sender, event, Cancel);
     });
 }
@@ -382,7 +376,7 @@ void BattleUILayer::PopupTutorialWorldboss::Init(UILayer* uiLayer) {
     OpenAction(OpenActionType::Bounce);
     Doc().PlayEffect(kSoundPopupOpen);
     eng::LayoutAnimator::play(widget, "Animation0");
-    Bind(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
+    OnTap(confirm, [this](eng::Widget* sender, eng::TouchEventType event) {
         ButtonCallback(sender, event, 0);
     });
 }
