@@ -5,6 +5,7 @@
 
 #include "app/document.h"
 #include "battle_ui/screen_access.h"
+#include "battle_ui/screen_common.h"
 #include "core/format_checked.h"
 #include "core/game_data.h"
 #include "engine/actions.h"
@@ -114,11 +115,7 @@ void BattleUILayer::MenuQuest::Init(UILayer* uiLayer, UIRoot* menu, bool animate
     h.SetChildText(raid, "Txt_AccuMedal", UiText("MyMedal"));
     h.SetChildText(raid, "Txt_NeedMedal", UiText("NeedMedal"));
 
-    for (int i = 0; i < 3; ++i) {
-        if (auto* box = Find<eng::CheckBox>(body, kTabBoxes[i])) {
-            tabGroup.AddCheckBox(i, box);
-        }
-    }
+    AddCheckBoxes(tabGroup, body, kTabBoxes);
     tabGroup.Init([this](int t) { GroupCallback(t); });
     ChangeType(Daily);
     for (eng::Widget* page : pages) {

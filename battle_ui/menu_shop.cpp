@@ -185,11 +185,7 @@ void BattleUILayer::MenuShop::Init(UILayer* uiLayer, UIRoot* menu, bool animated
     h.SetChildText(fairyClosed, "Txt_Closed_1", UiText("LockedShop"));
     h.SetChildText(fairyClosed, "Txt_Closed", UiText("LockedShopExp"));
 
-    for (int i = 0; i < 4; ++i) {
-        if (auto* box = Find<eng::CheckBox>(body, kTabBoxes[i])) {
-            tabGroup.AddCheckBox(i, box);
-        }
-    }
+    AddCheckBoxes(tabGroup, body, kTabBoxes);
     tabGroup.Init([this](int type) { GroupCallback(type); });
     ChangeShopType(Cash);
 }

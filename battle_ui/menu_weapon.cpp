@@ -77,24 +77,12 @@ void BattleUILayer::MenuWeapon::Init(UILayer* uiLayer, UIRoot* menu, bool animat
     body = Body(this);
     listView = Find<eng::ListView>(body, "ListView");
 
-    const char* sorts[] = {"CheckBox_Name", "CheckBox_Equip", "CheckBox_Grade"};
-    for (int k = 0; k < 3; ++k) {
-        if (auto* box = Find<eng::CheckBox>(body, sorts[k])) {
-            sortGroup.AddCheckBox(k, box);
-        }
-    }
-    const char* filters[] = {"CheckBox_Owed", "CheckBox_Locked"};
-    for (int k = 0; k < 2; ++k) {
-        if (auto* box = Find<eng::CheckBox>(body, filters[k])) {
-            filterGroup.AddCheckBox(k, box);
-        }
-    }
-    const char* tabs[] = {"CheckBox_GetRoot", "CheckBox_Upgrade"};
-    for (int k = 0; k < 2; ++k) {
-        if (auto* box = Find<eng::CheckBox>(body, tabs[k])) {
-            tabGroup.AddCheckBox(k, box);
-        }
-    }
+    const char* const sorts[] = {"CheckBox_Name", "CheckBox_Equip", "CheckBox_Grade"};
+    AddCheckBoxes(sortGroup, body, sorts);
+    const char* const filters[] = {"CheckBox_Owed", "CheckBox_Locked"};
+    AddCheckBoxes(filterGroup, body, filters);
+    const char* const tabs[] = {"CheckBox_GetRoot", "CheckBox_Upgrade"};
+    AddCheckBoxes(tabGroup, body, tabs);
 
     const struct {
         const char* label;

@@ -219,11 +219,7 @@ void Lobby::Init(UILayer* uiLayer, UIRoot* owningPanel) {
     h.SetChildText(activePanel, "Txt_Immune", UiText("ImmuneType"));
     h.SetChildText(activePanel, "Txt_Touch", UiText("TouchLimit"));
 
-    for (int t = 0; t < kRankTypes; ++t) {
-        if (auto* box = Find<eng::CheckBox>(widget, kRankTabs[t])) {
-            tabs.AddCheckBox(t, box);
-        }
-    }
+    AddCheckBoxes(tabs, widget, kRankTabs);
     tabs.Init([this](int t) { GroupCallback(t); });
     ChangeRankType(Today);
     CreateList();

@@ -766,12 +766,9 @@ void HelpPopup::Init(UILayer* uiLayer, HelpType) {
     backButton = Find<eng::Button>(body, "Btn_Back");
     basicPanel = Find(body, "Pnl_Basic");
     statsPanel = Find(body, "Pnl_Stats");
-    for (int t = Basic; t <= Stats; ++t) {
-        if (auto* box =
-                Find<eng::CheckBox>(body, t == Basic ? "CheckBox_Basic" : "CheckBox_Stats")) {
-            tabs.AddCheckBox(t, box);
-        }
-    }
+    // Keyed Basic (0) and Stats (1).
+    const char* const panelTabs[] = {"CheckBox_Basic", "CheckBox_Stats"};
+    AddCheckBoxes(tabs, body, panelTabs);
     tabs.Init([this](int t) { GroupCallback(t); });
     auto* statsList = Find<eng::ListView>(statsPanel, "ListView");
     eng::Widget* templ = statsList != nullptr ? HelpRow::getWidget() : nullptr;

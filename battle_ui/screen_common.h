@@ -1,16 +1,20 @@
 #pragma once
 // More short forms the battle screen's parts share, beside screen_access.h:
 // the code's own fixed number formats, the frame's time, tap handlers on
-// buttons a layout may lack, and the teardown of a list view's rows.
+// buttons a layout may lack, tab groups of named check boxes, and the teardown of a list view's
+// rows.
 //
 // Main thread only.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "battle_ui/screen_access.h"
 #include "engine/director.h"
 #include "engine/scroll_view.h"
 #include "engine/widget.h"
+#include "ui/common_widgets.h"
 
 namespace screen {
 
@@ -38,6 +42,17 @@ template <class Handler>
 void OnTap(eng::Widget* button, Handler handler) {
     if (button != nullptr) {
         button->addTouchEventListener(handler);
+    }
+}
+
+// Each named check box under `parent` that the layout has joins the group,
+// keyed by its place in the list.
+template <size_t N>
+void AddCheckBoxes(CheckBoxGroup& group, eng::Widget* parent, const char* const (&names)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        if (auto* box = Find<eng::CheckBox>(parent, names[i])) {
+            group.AddCheckBox(static_cast<int>(i), box);
+        }
     }
 }
 
